@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tandrel/approval_response.h"
+#include "tandrel/timestamp.h"
+#include "tandrel/tool_approval_request.h"
+#include "tandrel/uuid.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tandrel {
+
+// The directory tree under ~/.claude-tandrel where the hook and the
+// application meet, and every operation on it. Directories are created 0700
+// and files 0600: requests carry commands and file contents, and a response
+// approves a command.
+class FileIPC {
+public:
+    // The tree under the current user's home directory.
+    FileIPC();
+    explicit FileIPC(std::filesystem::path baseDirectory);
+
+    const std::filesystem::path& baseDirectory() const { return m_base; }
+    std::filesystem::path pendingDirectory() const { return m_base / "pending"; }
+    std::filesystem::path responsesDirectory() const { return m_base / "responses"; }
+    std::filesystem::path sessionsDirectory() const { return m_base / "sessions"; }
+    std::filesystem::path configFile() const { return m_base / "config.json"; }
+    std::filesystem::path logFile() const { return m_base / "audit.log"; }
+
+    std::filesystem::path pendingFile(const Uuid& id) const;
+    std::filesystem::path responseFile(const Uuid& id) const;
+    static std::string fileName(const Uuid& id);
+
+    // The operations below throw std::system_error (file system) or
+    // DecodingError / nlohmann exceptions (encoding) where noted.
+    void ensureDirectories() const;
+    void writePendingRequest(const ToolApprovalRequest& request) const;
+    std::vector<ToolApprovalRequest> readPendingRequests() const;
+    void removePendingRequest(const Uuid& id) const;
+    void writeResponse(const ApprovalResponse& response) const;
+    std::optional<ApprovalResponse> readResponse(const Uuid& forRequest) const noexcept;
+    void removeResponse(const Uuid& id) const;
+    void cleanupExpired(double olderThanSeconds, Timestamp now = currentTime()) const;
+    void logAudit(std::string_view message) const noexcept;
+
+private:
+    std::filesystem::path m_base;
+};
+
+} // namespace tandrel

@@ -1,0 +1,100 @@
+#include "tandrel/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tandrel {
+namespace {
+
+[[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& path) {
+    throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path target) : m_path(std::move(target)) {
+        m_path += ".XXXXXX.tmp";
+        std::string pattern = m_path.string();
+        m_fd = mkstemps(pattern.data(), 4);
+        if (m_fd < 0)
+            throwErrno("cannot create", m_path);
+        m_path = pattern;
+        fchmod(m_fd, S_IRUSR | S_IWUSR);
+    }
+    ~TemporaryFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_released)
+            ::unlink(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const auto written = ::write(m_fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                throwErrno("cannot write", m_path);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    void commit(const std::filesystem::path& target) {
+        if (::fsync(m_fd) != 0)
+            throwErrno("cannot flush", m_path);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            throwErrno("cannot close", m_path);
+        if (::rename(m_path.c_str(), target.c_str()) != 0)
+            throwErrno("cannot replace", target);
+        m_released = true;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    bool m_released = false;
+};
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    TemporaryFile file(target);
+    file.write(bytes);
+    file.commit(target);
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno("cannot open", file);
+    std::string contents;
+    char buffer[16384];
+    for (;;) {
+        const auto got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            throwErrno("cannot read", file);
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return contents;
+}
+
+} // namespace tandrel
