@@ -2,9 +2,8 @@
 
 #include "tandrel/decoding_error.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace tandrel {

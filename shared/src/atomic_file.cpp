@@ -1,11 +1,10 @@
 #include "tandrel/atomic_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace tandrel {
 namespace {
@@ -17,7 +16,8 @@ namespace {
 // Closes the descriptor and removes the temporary file unless released.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::filesystem::path target) : m_path(std::move(target)) {
+    explicit TemporaryFile(std::filesystem::path target)
+        : m_path(std::move(target)) {
         m_path += ".XXXXXX.tmp";
         std::string pattern = m_path.string();
         m_fd = mkstemps(pattern.data(), 4);

@@ -4,14 +4,12 @@
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tandrel {
 namespace {
@@ -70,9 +68,11 @@ void removeQuietly(const std::filesystem::path& file) {
 
 } // namespace
 
-FileIPC::FileIPC() : FileIPC(homeDirectory() / ".claude-tandrel") {}
+FileIPC::FileIPC()
+    : FileIPC(homeDirectory() / ".claude-tandrel") {}
 
-FileIPC::FileIPC(std::filesystem::path baseDirectory) : m_base(std::move(baseDirectory)) {}
+FileIPC::FileIPC(std::filesystem::path baseDirectory)
+    : m_base(std::move(baseDirectory)) {}
 
 std::string FileIPC::fileName(const Uuid& id) {
     return id.toString() + ".json";

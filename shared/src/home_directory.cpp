@@ -1,9 +1,8 @@
 #include "tandrel/home_directory.h"
 
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace tandrel {
 

@@ -6,7 +6,6 @@
 #include "tandrel/decoding_error.h"
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 

@@ -14,9 +14,9 @@ constexpr std::array<std::string_view, 10> sensitivePathMarkers = {
 
 // Literal texts, not expressions: "curl.*| sh" matches only those characters.
 constexpr std::array<std::string_view, 18> criticalBashPatterns = {
-    "rm -rf",        "rm -r ", "rmdir", "git push --force", "git push -f", "git reset --hard",
-    "sudo ",         "DROP TABLE", "DROP DATABASE", "DELETE FROM", "mkfs", "dd if=",
-    "> /dev/",       "chmod 777", "curl.*| sh", "curl.*| bash", "npm publish", "cargo publish",
+    "rm -rf",  "rm -r ",     "rmdir",         "git push --force", "git push -f", "git reset --hard",
+    "sudo ",   "DROP TABLE", "DROP DATABASE", "DELETE FROM",      "mkfs",        "dd if=",
+    "> /dev/", "chmod 777",  "curl.*| sh",    "curl.*| bash",     "npm publish", "cargo publish",
 };
 
 constexpr std::array<std::string_view, 14> highBashPatterns = {
@@ -25,9 +25,25 @@ constexpr std::array<std::string_view, 14> highBashPatterns = {
 };
 
 constexpr std::array<std::string_view, 19> readOnlyBashPrefixes = {
-    "ls",         "cat ",       "echo ",          "pwd",            "which ",           "env",   "printenv",
-    "git status", "git log",    "git diff",       "git branch",     "swift --version",  "node --version",
-    "python --version", "head ", "tail ",         "wc ",            "file ",            "stat ",
+    "ls",
+    "cat ",
+    "echo ",
+    "pwd",
+    "which ",
+    "env",
+    "printenv",
+    "git status",
+    "git log",
+    "git diff",
+    "git branch",
+    "swift --version",
+    "node --version",
+    "python --version",
+    "head ",
+    "tail ",
+    "wc ",
+    "file ",
+    "stat ",
 };
 
 template <std::size_t N>

@@ -22,8 +22,7 @@ bool readNumber(std::string_view text, std::size_t offset, std::size_t width, in
 }
 
 bool hasSeparators(std::string_view text) {
-    return text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':' &&
-           text[19] == 'Z';
+    return text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' && text[16] == ':' && text[19] == 'Z';
 }
 
 } // namespace

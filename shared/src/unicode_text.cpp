@@ -9,7 +9,8 @@ namespace {
 // character each so that any input terminates.
 class GraphemeCursor {
 public:
-    explicit GraphemeCursor(std::string_view text) : m_text(text) {}
+    explicit GraphemeCursor(std::string_view text)
+        : m_text(text) {}
 
     bool atEnd() const { return m_offset >= m_text.size(); }
     std::size_t offset() const { return m_offset; }

@@ -1,6 +1,5 @@
 // GoogleTest entry for tests that need a Qt event loop without widgets.
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,16 +19,26 @@ public:
     using Dictionary = std::map<std::string, AnyCodableValue>;
     using Storage = std::variant<std::string, std::int64_t, double, bool, Array, Dictionary, std::nullptr_t>;
 
-    AnyCodableValue() : m_value(nullptr) {}
-    AnyCodableValue(std::string value) : m_value(std::move(value)) {}
-    AnyCodableValue(const char* value) : m_value(std::string(value)) {}
-    AnyCodableValue(std::int64_t value) : m_value(value) {}
-    AnyCodableValue(int value) : m_value(std::int64_t{value}) {}
-    AnyCodableValue(double value) : m_value(value) {}
-    AnyCodableValue(bool value) : m_value(value) {}
-    AnyCodableValue(Array value) : m_value(std::move(value)) {}
-    AnyCodableValue(Dictionary value) : m_value(std::move(value)) {}
-    AnyCodableValue(std::nullptr_t) : m_value(nullptr) {}
+    AnyCodableValue()
+        : m_value(nullptr) {}
+    AnyCodableValue(std::string value)
+        : m_value(std::move(value)) {}
+    AnyCodableValue(const char* value)
+        : m_value(std::string(value)) {}
+    AnyCodableValue(std::int64_t value)
+        : m_value(value) {}
+    AnyCodableValue(int value)
+        : m_value(std::int64_t{value}) {}
+    AnyCodableValue(double value)
+        : m_value(value) {}
+    AnyCodableValue(bool value)
+        : m_value(value) {}
+    AnyCodableValue(Array value)
+        : m_value(std::move(value)) {}
+    AnyCodableValue(Dictionary value)
+        : m_value(std::move(value)) {}
+    AnyCodableValue(std::nullptr_t)
+        : m_value(nullptr) {}
 
     const Storage& value() const { return m_value; }
 

@@ -8,7 +8,6 @@
 #include "tandrel/uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 

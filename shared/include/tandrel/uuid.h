@@ -12,7 +12,8 @@ namespace tandrel {
 class Uuid {
 public:
     Uuid() = default;
-    explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : m_bytes(bytes) {}
+    explicit Uuid(const std::array<std::uint8_t, 16>& bytes)
+        : m_bytes(bytes) {}
 
     // A random version 4 identifier.
     static Uuid generate();
