@@ -1,0 +1,5 @@
+#include "tandrel_hook.h"
+
+int main() {
+    return TandrelHook::main();
+}
