@@ -1,0 +1,39 @@
+#pragma once
+
+#include "record_id.h"
+#include "tandrel/timestamp.h"
+#include "tandrel/uuid.h"
+
+#include <optional>
+#include <string>
+
+namespace quillnest {
+
+// One request of the hook command and its outcome, in the history.
+//
+// A plain value like CDSession. Enumerations are kept as their raw texts
+// ("PreToolUse", "critical", "pending", ...) and compared exactly.
+struct CDApprovalRequest {
+    // Absent until Store::insert gives the record its identity.
+    std::optional<RecordId> persistentId;
+
+    tandrel::Uuid requestId = tandrel::Uuid::generate();
+    // The owning session's persistentId; Store::session resolves it.
+    std::optional<RecordId> session;
+    std::string eventType = "PreToolUse";
+    std::string toolName;
+    // The request's tool input map as JSON bytes.
+    std::string toolInputJSON;
+    std::string summaryText;
+    std::string riskLevel = "medium";
+    std::string status = "pending";
+    tandrel::Timestamp createdAt = tandrel::currentTime();
+    std::optional<tandrel::Timestamp> respondedAt;
+    std::optional<std::string> respondedBy;
+    std::optional<std::string> denyReason;
+    std::optional<std::string> cloudRecordId;
+
+    friend bool operator==(const CDApprovalRequest&, const CDApprovalRequest&) = default;
+};
+
+} // namespace quillnest

@@ -1,0 +1,71 @@
+#include "cloud_approval_record.h"
+
+namespace quillnest {
+
+namespace {
+
+std::optional<std::string> textOf(const CloudRecord& record, const char* field) {
+    const std::optional<QString> text = record.text(QLatin1String(field));
+    if (!text) {
+        return std::nullopt;
+    }
+    return text->toStdString();
+}
+
+std::string textOr(const CloudRecord& record, const char* field, const char* fallback) {
+    return textOf(record, field).value_or(fallback);
+}
+
+tandrel::Timestamp timestampOf(const QDateTime& time) {
+    return tandrel::Timestamp(std::chrono::seconds(time.toSecsSinceEpoch()));
+}
+
+std::optional<tandrel::Timestamp> timestampOf(const CloudRecord& record, const char* field) {
+    const std::optional<QDateTime> time = record.dateTime(QLatin1String(field));
+    if (!time || !time->isValid()) {
+        return std::nullopt;
+    }
+    return timestampOf(*time);
+}
+
+tandrel::Uuid requestIdOf(const CloudRecord& record) {
+    const std::string text = textOf(record, "requestId").value_or(record.recordName.toStdString());
+    return tandrel::Uuid::parse(text).value_or(tandrel::Uuid::generate());
+}
+
+tandrel::Timestamp createdAtOf(const CloudRecord& record, tandrel::Timestamp now) {
+    if (const std::optional<tandrel::Timestamp> createdAt = timestampOf(record, "createdAt")) {
+        return *createdAt;
+    }
+    if (record.creationDate && record.creationDate->isValid()) {
+        return timestampOf(*record.creationDate);
+    }
+    return now;
+}
+
+} // namespace
+
+CloudApprovalRecord CloudApprovalRecord::fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now) {
+    CloudApprovalRecord result;
+    result.requestId = requestIdOf(record);
+    result.id = result.requestId;
+    result.sessionId = textOr(record, "sessionId", "");
+    result.eventType = textOr(record, "eventType", "PreToolUse");
+    result.toolName = textOr(record, "toolName", "Unknown");
+    result.summaryText = textOr(record, "summaryText", "");
+    result.riskLevel = textOr(record, "riskLevel", "medium");
+    result.status = textOr(record, "status", "pending");
+    result.deviceName = textOf(record, "deviceName");
+    result.chatSummary = textOf(record, "chatSummary");
+    result.workingDirectory = textOf(record, "workingDirectory");
+    result.transcriptSnippetsData = textOf(record, "transcriptSnippetsJSON");
+    result.lastAssistantMessage = textOf(record, "lastAssistantMessage");
+    result.elicitationMessage = textOf(record, "elicitationMessage");
+    result.createdAt = createdAtOf(record, now);
+    result.respondedAt = timestampOf(record, "respondedAt");
+    result.respondedBy = textOf(record, "respondedBy");
+    result.denyReason = textOf(record, "denyReason");
+    return result;
+}
+
+} // namespace quillnest

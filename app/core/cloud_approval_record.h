@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cloud_record.h"
+#include "tandrel/timestamp.h"
+#include "tandrel/uuid.h"
+
+#include <optional>
+#include <string>
+
+namespace quillnest {
+
+// The value form of one "ApprovalRequest" record read back from the cloud
+// database, identified by id.
+struct CloudApprovalRecord {
+    tandrel::Uuid id;
+    tandrel::Uuid requestId;
+    std::string sessionId;
+    std::string eventType;
+    std::string toolName;
+    std::string summaryText;
+    std::string riskLevel;
+    std::string status;
+    std::optional<std::string> deviceName;
+    std::optional<std::string> chatSummary;
+    std::optional<std::string> workingDirectory;
+    std::optional<std::string> transcriptSnippetsData;
+    std::optional<std::string> lastAssistantMessage;
+    std::optional<std::string> elicitationMessage;
+    tandrel::Timestamp createdAt{};
+    std::optional<tandrel::Timestamp> respondedAt;
+    std::optional<std::string> respondedBy;
+    std::optional<std::string> denyReason;
+
+    // Missing fields, and fields of another type, take their defaults; a
+    // record whose id does not parse gets a new random id. now stands in for
+    // a creation time the record lacks altogether.
+    static CloudApprovalRecord fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now);
+
+    friend bool operator==(const CloudApprovalRecord&, const CloudApprovalRecord&) = default;
+};
+
+} // namespace quillnest

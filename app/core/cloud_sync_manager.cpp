@@ -1,0 +1,167 @@
+#include "cloud_sync_manager.h"
+
+#include <QTimeZone>
+#include <cstdio>
+
+namespace quillnest {
+
+namespace {
+
+void printDiagnostic(const QString& line) {
+    std::fputs(line.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QDateTime dateTimeOf(tandrel::Timestamp time) {
+    return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count(), QTimeZone::utc());
+}
+
+void setOptional(CloudFields& fields, const char* name, const std::optional<std::string>& text) {
+    if (text) {
+        fields[QLatin1String(name)] = qText(*text);
+    }
+}
+
+CloudFields uploadFields(const tandrel::ToolApprovalRequest& request, const std::optional<CloudSessionDetails>& session,
+                         const std::string& hostName) {
+    CloudFields fields{
+        {QStringLiteral("requestId"), qText(request.id.toString())},
+        {QStringLiteral("sessionId"), qText(request.sessionId)},
+        {QStringLiteral("eventType"), qText(tandrel::rawValue(request.eventType))},
+        {QStringLiteral("toolName"), qText(request.toolName)},
+        {QStringLiteral("summaryText"), qText(request.summary())},
+        {QStringLiteral("riskLevel"), qText(tandrel::rawValue(request.riskLevel))},
+        {QStringLiteral("status"), qText(tandrel::rawValue(request.status))},
+        {QStringLiteral("createdAt"), dateTimeOf(request.createdAt)},
+        {QStringLiteral("deviceName"), qText(session ? session->deviceName : hostName)},
+    };
+    setOptional(fields, "workingDirectory",
+                request.workingDirectory ? request.workingDirectory
+                                         : (session ? session->workingDirectory : std::nullopt));
+    if (session) {
+        setOptional(fields, "chatSummary", session->chatSummary);
+        setOptional(fields, "transcriptSnippetsJSON", session->transcriptSnippetsData);
+    }
+    setOptional(fields, "lastAssistantMessage", request.lastAssistantMessage);
+    setOptional(fields, "elicitationMessage", request.elicitationMessage);
+    return fields;
+}
+
+CloudStatus statusOf(const CloudResult<CloudSaveOutcome>& result) {
+    return result.ok() ? cloudSuccess() : CloudStatus::failure(result.error());
+}
+
+} // namespace
+
+CloudSyncManager::CloudSyncManager(std::unique_ptr<CloudDatabase> database, std::string hostName, Clock clock,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_database(std::move(database))
+    , m_hostName(std::move(hostName))
+    , m_clock(std::move(clock)) {}
+
+CloudSyncManager::~CloudSyncManager() = default;
+
+void CloudSyncManager::upload(const tandrel::ToolApprovalRequest& request,
+                              const std::optional<CloudSessionDetails>& session, Completion completion) {
+    CloudRecordChange change;
+    change.kind = CloudRecordChange::Kind::create;
+    change.recordType = QLatin1String(recordType);
+    change.recordName = qText(request.id.toString());
+    change.fields = uploadFields(request, session, m_hostName);
+    const QString requestId = change.recordName;
+    saveTracked(change, [requestId, completion = std::move(completion)](const CloudStatus& status) {
+        printDiagnostic(status.ok() ? QStringLiteral("CloudKit upload OK: ") + requestId
+                                    : QStringLiteral("CloudKit upload FAILED: ") + status.error());
+        if (completion) {
+            completion(status);
+        }
+    });
+}
+
+void CloudSyncManager::markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
+                                     const std::optional<std::string>& denyReason, Completion completion) {
+    CloudRecordChange change;
+    change.kind = CloudRecordChange::Kind::update;
+    change.recordType = QLatin1String(recordType);
+    change.recordName = qText(requestId.toString());
+    change.fields = {
+        {QStringLiteral("status"), approved ? QStringLiteral("approved") : QStringLiteral("denied")},
+        {QStringLiteral("respondedAt"), now()},
+        {QStringLiteral("respondedBy"), qText(responder)},
+    };
+    setOptional(change.fields, "denyReason", denyReason);
+    saveTracked(change, std::move(completion));
+}
+
+void CloudSyncManager::markExpired(const tandrel::Uuid& requestId, Completion completion) {
+    CloudRecordChange change;
+    change.kind = CloudRecordChange::Kind::update;
+    change.recordType = QLatin1String(recordType);
+    change.recordName = qText(requestId.toString());
+    change.fields = {
+        {QStringLiteral("status"), QStringLiteral("expired")},
+        {QStringLiteral("respondedAt"), now()},
+    };
+    change.onlyWhile = std::pair{QStringLiteral("status"), QStringLiteral("pending")};
+    m_database->saveRecord(change, this,
+                           [completion = std::move(completion)](const CloudResult<CloudSaveOutcome>& result) {
+                               if (completion) {
+                                   completion(statusOf(result));
+                               }
+                           });
+}
+
+void CloudSyncManager::fetchRespondedRecords(RecordsCompletion completion) {
+    CloudQuery query;
+    query.recordType = QLatin1String(recordType);
+    query.matchField = QStringLiteral("status");
+    query.values = {QStringLiteral("approved"), QStringLiteral("denied")};
+    query.sortedDescendingBy = QStringLiteral("respondedAt");
+    query.limit = pollLimit;
+    m_database->queryRecords(
+        query, this, [this, completion = std::move(completion)](const CloudResult<std::vector<CloudRecord>>& result) {
+            using Records = std::vector<CloudApprovalRecord>;
+            if (!result.ok()) {
+                printDiagnostic(QStringLiteral("CloudKit poll error: ") + result.error());
+                completion(CloudResult<Records>::failure(result.error()));
+                return;
+            }
+            const tandrel::Timestamp current = m_clock();
+            Records records;
+            records.reserve(result.value().size());
+            for (const CloudRecord& record : result.value()) {
+                records.push_back(CloudApprovalRecord::fromCloudRecord(record, current));
+            }
+            completion(CloudResult<Records>::success(std::move(records)));
+        });
+}
+
+void CloudSyncManager::saveTracked(const CloudRecordChange& change, Completion completion) {
+    if (++m_savesInFlight == 1) {
+        emit isSyncingChanged(true);
+    }
+    m_database->saveRecord(change, this,
+                           [this, completion = std::move(completion)](const CloudResult<CloudSaveOutcome>& result) {
+                               finishSave();
+                               if (completion) {
+                                   completion(statusOf(result));
+                               }
+                           });
+}
+
+void CloudSyncManager::finishSave() {
+    if (--m_savesInFlight == 0) {
+        emit isSyncingChanged(false);
+    }
+}
+
+QDateTime CloudSyncManager::now() const {
+    return dateTimeOf(m_clock());
+}
+
+} // namespace quillnest

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cloud_approval_record.h"
+#include "cloud_database.h"
+#include "cloud_session_details.h"
+#include "tandrel/timestamp.h"
+#include "tandrel/tool_approval_request.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillnest {
+
+// Mirrors approval requests into the cloud database so that another device
+// can decide them, writes local decisions and expiries into those records,
+// and reads back the records that carry a decision. Lives on the main thread;
+// every operation returns at once and reports through its completion, which
+// runs on the main thread too.
+class CloudSyncManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    using Clock = std::function<tandrel::Timestamp()>;
+    using Completion = std::function<void(const CloudStatus&)>;
+    using RecordsCompletion = std::function<void(const CloudResult<std::vector<CloudApprovalRecord>>&)>;
+
+    static constexpr const char* recordType = "ApprovalRequest";
+    // The poll sees only this many of the newest decisions.
+    static constexpr int pollLimit = 50;
+
+    // hostName names this computer in records of requests without a session.
+    CloudSyncManager(std::unique_ptr<CloudDatabase> database, std::string hostName, Clock clock = &tandrel::currentTime,
+                     QObject* parent = nullptr);
+    ~CloudSyncManager() override;
+
+    // Creates the request's record; prints "CloudKit upload OK: " with the
+    // request id or "CloudKit upload FAILED: " with the error. Never retried.
+    void upload(const tandrel::ToolApprovalRequest& request, const std::optional<CloudSessionDetails>& session,
+                Completion completion = {});
+    // Writes a local decision; a missing record is an error.
+    void markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
+                       const std::optional<std::string>& denyReason, Completion completion = {});
+    // Marks the record expired while it is still pending; a decision another
+    // device wrote meanwhile is kept.
+    void markExpired(const tandrel::Uuid& requestId, Completion completion = {});
+    // The newest approved or denied records, newest decision first; a failure
+    // is printed as "CloudKit poll error: " with the error.
+    void fetchRespondedRecords(RecordsCompletion completion);
+
+    // True while a save of an upload or a decision is in flight.
+    bool isSyncing() const { return m_savesInFlight > 0; }
+    // Stays empty: failures reach the callers and standard output only, never the user.
+    QString lastError() const { return {}; }
+
+signals:
+    void isSyncingChanged(bool isSyncing);
+    void lastErrorChanged(const QString& lastError);
+
+private:
+    void saveTracked(const CloudRecordChange& change, Completion completion);
+    void finishSave();
+    QDateTime now() const;
+
+    std::unique_ptr<CloudDatabase> m_database;
+    std::string m_hostName;
+    Clock m_clock;
+    int m_savesInFlight = 0;
+};
+
+} // namespace quillnest

@@ -1,0 +1,376 @@
+#include "store.h"
+
+#include "store_schema.h"
+
+#include <QStandardPaths>
+#include <iostream>
+
+namespace quillnest {
+namespace {
+
+constexpr std::string_view sessionColumns =
+    "id, session_id, device_name, client_info, chat_summary, working_directory, transcript_path, created_at, "
+    "last_activity_at, transcript_snippets_data";
+constexpr std::string_view requestColumns =
+    "id, request_id, session, event_type, tool_name, tool_input_json, summary_text, risk_level, status, created_at, "
+    "responded_at, responded_by, deny_reason, cloud_record_id";
+
+std::string selectSessions(std::string_view rest) {
+    return "SELECT " + std::string(sessionColumns) + " FROM sessions " + std::string(rest);
+}
+
+std::string selectRequests(std::string_view rest) {
+    return "SELECT " + std::string(requestColumns) + " FROM approval_requests " + std::string(rest);
+}
+
+std::int64_t seconds(tandrel::Timestamp time) {
+    return time.time_since_epoch().count();
+}
+
+std::optional<std::int64_t> seconds(const std::optional<tandrel::Timestamp>& time) {
+    return time ? std::optional(seconds(*time)) : std::nullopt;
+}
+
+tandrel::Timestamp timestamp(std::int64_t seconds) {
+    return tandrel::Timestamp{std::chrono::seconds{seconds}};
+}
+
+std::optional<tandrel::Timestamp> timestamp(const std::optional<std::int64_t>& seconds) {
+    return seconds ? std::optional(timestamp(*seconds)) : std::nullopt;
+}
+
+CDSession sessionFromRow(const SqliteStatement& row) {
+    CDSession session;
+    session.persistentId = row.integer(0);
+    session.sessionId = row.text(1);
+    session.deviceName = row.text(2);
+    session.clientInfo = row.optionalText(3);
+    session.chatSummary = row.optionalText(4);
+    session.workingDirectory = row.optionalText(5);
+    session.transcriptPath = row.optionalText(6);
+    session.createdAt = timestamp(row.integer(7));
+    session.lastActivityAt = timestamp(row.integer(8));
+    session.transcriptSnippetsData = row.optionalText(9);
+    return session;
+}
+
+// A row whose request id cannot be read was not written by this store; it is
+// left out rather than shown with an identity it does not have.
+std::optional<CDApprovalRequest> requestFromRow(const SqliteStatement& row) {
+    const auto requestId = tandrel::Uuid::parse(row.text(1));
+    if (!requestId)
+        return std::nullopt;
+    CDApprovalRequest request;
+    request.persistentId = row.integer(0);
+    request.requestId = *requestId;
+    request.session = row.optionalInteger(2);
+    request.eventType = row.text(3);
+    request.toolName = row.text(4);
+    request.toolInputJSON = row.text(5);
+    request.summaryText = row.text(6);
+    request.riskLevel = row.text(7);
+    request.status = row.text(8);
+    request.createdAt = timestamp(row.integer(9));
+    request.respondedAt = timestamp(row.optionalInteger(10));
+    request.respondedBy = row.optionalText(11);
+    request.denyReason = row.optionalText(12);
+    request.cloudRecordId = row.optionalText(13);
+    return request;
+}
+
+// Single-row lookups reset their statement at once so that no read stays open.
+std::optional<CDSession> firstSession(SqliteStatement& query) {
+    std::optional<CDSession> session;
+    if (query.step())
+        session = sessionFromRow(query);
+    query.reset();
+    return session;
+}
+
+std::optional<CDApprovalRequest> firstRequest(SqliteStatement& query) {
+    std::optional<CDApprovalRequest> request;
+    if (query.step())
+        request = requestFromRow(query);
+    query.reset();
+    return request;
+}
+
+std::vector<CDSession> allSessions(SqliteStatement& query) {
+    std::vector<CDSession> sessions;
+    while (query.step())
+        sessions.push_back(sessionFromRow(query));
+    return sessions;
+}
+
+std::vector<CDApprovalRequest> allRequests(SqliteStatement& query) {
+    std::vector<CDApprovalRequest> requests;
+    while (query.step()) {
+        if (auto request = requestFromRow(query))
+            requests.push_back(std::move(*request));
+    }
+    return requests;
+}
+
+// Binds the attributes in column order from index 1; the identity is bound by the caller.
+void bindSession(SqliteStatement& statement, const CDSession& session) {
+    statement.bind(1, std::string_view(session.sessionId))
+        .bind(2, std::string_view(session.deviceName))
+        .bind(3, session.clientInfo)
+        .bind(4, session.chatSummary)
+        .bind(5, session.workingDirectory)
+        .bind(6, session.transcriptPath)
+        .bind(7, seconds(session.createdAt))
+        .bind(8, seconds(session.lastActivityAt))
+        .bindBlob(9, session.transcriptSnippetsData);
+}
+
+void bindRequest(SqliteStatement& statement, const CDApprovalRequest& request) {
+    statement.bind(1, std::string_view(request.requestId.toString()))
+        .bind(2, request.session)
+        .bind(3, std::string_view(request.eventType))
+        .bind(4, std::string_view(request.toolName))
+        .bindBlob(5, std::string_view(request.toolInputJSON))
+        .bind(6, std::string_view(request.summaryText))
+        .bind(7, std::string_view(request.riskLevel))
+        .bind(8, std::string_view(request.status))
+        .bind(9, seconds(request.createdAt))
+        .bind(10, seconds(request.respondedAt))
+        .bind(11, request.respondedBy)
+        .bind(12, request.denyReason)
+        .bind(13, request.cloudRecordId);
+}
+
+void configureFile(SqliteDatabase& database) {
+    // Also the first read of the file: a file that is not a database fails here.
+    database.execute("PRAGMA journal_mode = WAL");
+    database.execute("PRAGMA synchronous = NORMAL");
+}
+
+} // namespace
+
+// Prepared once per store: the fetches run on every refresh.
+struct Store::Statements {
+    explicit Statements(sqlite3* db)
+        : insertSession(db, "INSERT INTO sessions (session_id, device_name, client_info, chat_summary, "
+                            "working_directory, transcript_path, created_at, last_activity_at, "
+                            "transcript_snippets_data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        , updateSession(db, "UPDATE sessions SET session_id = ?1, device_name = ?2, client_info = ?3, "
+                            "chat_summary = ?4, working_directory = ?5, transcript_path = ?6, created_at = ?7, "
+                            "last_activity_at = ?8, transcript_snippets_data = ?9 WHERE id = ?10")
+        , deleteSession(db, "DELETE FROM sessions WHERE id = ?1")
+        , insertRequest(db, "INSERT INTO approval_requests (request_id, session, event_type, tool_name, "
+                            "tool_input_json, summary_text, risk_level, status, created_at, responded_at, "
+                            "responded_by, deny_reason, cloud_record_id) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
+        , updateRequest(db, "UPDATE approval_requests SET request_id = ?1, session = ?2, event_type = ?3, "
+                            "tool_name = ?4, tool_input_json = ?5, summary_text = ?6, risk_level = ?7, status = ?8, "
+                            "created_at = ?9, responded_at = ?10, responded_by = ?11, deny_reason = ?12, "
+                            "cloud_record_id = ?13 WHERE id = ?14")
+        , deleteRequest(db, "DELETE FROM approval_requests WHERE id = ?1")
+        , pendingRequests(db, selectRequests("WHERE status = 'pending' ORDER BY created_at DESC, id DESC"))
+        , pendingRequestsBefore(db, selectRequests("WHERE status = 'pending' AND created_at < ?1"))
+        , requestById(db, selectRequests("WHERE request_id = ?1 ORDER BY id LIMIT 1"))
+        , sessionById(db, selectSessions("WHERE session_id = ?1 ORDER BY id LIMIT 1"))
+        , sessionsByActivity(db, selectSessions("ORDER BY last_activity_at DESC, id DESC"))
+        , requestsOfSession(db, selectRequests("WHERE session = ?1 ORDER BY id"))
+        , openRequestsOfSession(db, selectRequests("WHERE session = ?1 AND status = 'pending' ORDER BY id"))
+        , sessionByPersistentId(db, selectSessions("WHERE id = ?1")) {}
+
+    SqliteStatement insertSession;
+    SqliteStatement updateSession;
+    SqliteStatement deleteSession;
+    SqliteStatement insertRequest;
+    SqliteStatement updateRequest;
+    SqliteStatement deleteRequest;
+    SqliteStatement pendingRequests;
+    SqliteStatement pendingRequestsBefore;
+    SqliteStatement requestById;
+    SqliteStatement sessionById;
+    SqliteStatement sessionsByActivity;
+    SqliteStatement requestsOfSession;
+    SqliteStatement openRequestsOfSession;
+    SqliteStatement sessionByPersistentId;
+};
+
+Store::Store(SqliteDatabase database, bool inMemory)
+    : m_database(std::move(database))
+    , m_statements(std::make_unique<Statements>(m_database.handle()))
+    , m_inMemory(inMemory) {}
+
+Store::~Store() = default;
+
+std::unique_ptr<Store> Store::openFile(const std::filesystem::path& file) {
+    auto database = SqliteDatabase::openFile(file);
+    configureFile(database);
+    migrateSchema(database);
+    return std::unique_ptr<Store>(new Store(std::move(database), false));
+}
+
+std::unique_ptr<Store> Store::openInMemory() {
+    auto database = SqliteDatabase::openInMemory();
+    migrateSchema(database);
+    return std::unique_ptr<Store>(new Store(std::move(database), true));
+}
+
+std::filesystem::path Store::defaultLocation() {
+    const auto directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(directory.toStdString()) / "history.sqlite";
+}
+
+std::unique_ptr<Store> Store::openDefault() {
+    return openDefault(defaultLocation());
+}
+
+std::unique_ptr<Store> Store::openDefault(const std::filesystem::path& file) {
+    try {
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        return openFile(file);
+    } catch (const StoreError& error) {
+        std::cout << "SwiftData persistent store failed: " << error.what() << std::endl;
+    }
+    return openInMemory();
+}
+
+int Store::schemaVersion() {
+    return latestSchemaVersion();
+}
+
+template <typename Action>
+bool Store::write(Action action) {
+    try {
+        SqliteTransaction transaction(m_database);
+        action();
+        transaction.commit();
+        m_lastError.clear();
+        return true;
+    } catch (const StoreError& error) {
+        m_lastError = error.what();
+        return false;
+    }
+}
+
+template <typename Action>
+auto Store::read(Action action) -> decltype(action()) {
+    try {
+        return action();
+    } catch (const StoreError& error) {
+        m_lastError = error.what();
+        return {};
+    }
+}
+
+bool Store::insert(CDSession& session) {
+    return write([this, &session] {
+        bindSession(m_statements->insertSession.reset(), session);
+        m_statements->insertSession.run();
+        session.persistentId = m_database.lastInsertRowId();
+    });
+}
+
+bool Store::insert(CDApprovalRequest& request) {
+    return write([this, &request] {
+        bindRequest(m_statements->insertRequest.reset(), request);
+        m_statements->insertRequest.run();
+        request.persistentId = m_database.lastInsertRowId();
+    });
+}
+
+namespace {
+
+// An update or delete must find its row: a record that was never inserted or
+// was removed since is reported, not silently dropped.
+void requireOneChange(const SqliteDatabase& database) {
+    if (database.changes() != 1)
+        throw StoreError("the record is not in the store");
+}
+
+RecordId requireIdentity(const std::optional<RecordId>& id) {
+    if (!id)
+        throw StoreError("the record was never inserted");
+    return *id;
+}
+
+} // namespace
+
+bool Store::save(const CDSession& session) {
+    return write([this, &session] {
+        auto& update = m_statements->updateSession.reset();
+        bindSession(update, session);
+        update.bind(10, requireIdentity(session.persistentId)).run();
+        requireOneChange(m_database);
+    });
+}
+
+bool Store::save(const CDApprovalRequest& request) {
+    return write([this, &request] {
+        auto& update = m_statements->updateRequest.reset();
+        bindRequest(update, request);
+        update.bind(14, requireIdentity(request.persistentId)).run();
+        requireOneChange(m_database);
+    });
+}
+
+bool Store::remove(const CDSession& session) {
+    return write([this, &session] {
+        m_statements->deleteSession.reset().bind(1, requireIdentity(session.persistentId)).run();
+        requireOneChange(m_database);
+    });
+}
+
+bool Store::remove(const CDApprovalRequest& request) {
+    return write([this, &request] {
+        m_statements->deleteRequest.reset().bind(1, requireIdentity(request.persistentId)).run();
+        requireOneChange(m_database);
+    });
+}
+
+std::vector<CDApprovalRequest> Store::fetchPendingRequests() {
+    return read([this] { return allRequests(m_statements->pendingRequests.reset()); });
+}
+
+std::vector<CDApprovalRequest> Store::fetchPendingRequests(tandrel::Timestamp createdBefore) {
+    return read([this, createdBefore] {
+        return allRequests(m_statements->pendingRequestsBefore.reset().bind(1, seconds(createdBefore)));
+    });
+}
+
+std::optional<CDApprovalRequest> Store::fetchRequest(const tandrel::Uuid& requestId) {
+    return read([this, &requestId] {
+        return firstRequest(m_statements->requestById.reset().bind(1, std::string_view(requestId.toString())));
+    });
+}
+
+std::optional<CDSession> Store::fetchSession(std::string_view sessionId) {
+    return read([this, sessionId] { return firstSession(m_statements->sessionById.reset().bind(1, sessionId)); });
+}
+
+std::vector<CDSession> Store::fetchSessions() {
+    return read([this] { return allSessions(m_statements->sessionsByActivity.reset()); });
+}
+
+std::vector<CDApprovalRequest> Store::requests(const CDSession& session) {
+    if (!session.persistentId)
+        return {};
+    return read([this, &session] {
+        return allRequests(m_statements->requestsOfSession.reset().bind(1, *session.persistentId));
+    });
+}
+
+std::vector<CDApprovalRequest> Store::openRequests(const CDSession& session) {
+    if (!session.persistentId)
+        return {};
+    return read([this, &session] {
+        return allRequests(m_statements->openRequestsOfSession.reset().bind(1, *session.persistentId));
+    });
+}
+
+std::optional<CDSession> Store::session(const CDApprovalRequest& request) {
+    if (!request.session)
+        return std::nullopt;
+    return read([this, &request] {
+        return firstSession(m_statements->sessionByPersistentId.reset().bind(1, *request.session));
+    });
+}
+
+} // namespace quillnest

@@ -1,0 +1,75 @@
+#include "store_schema.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quillnest {
+namespace {
+
+// Step n brings version n to version n + 1. Steps are only ever appended:
+// files of every earlier version must keep opening.
+constexpr std::array<std::string_view, 1> migrationSteps = {
+    R"sql(
+    CREATE TABLE sessions (
+        id INTEGER PRIMARY KEY,
+        session_id TEXT NOT NULL DEFAULT '',
+        device_name TEXT NOT NULL DEFAULT '',
+        client_info TEXT,
+        chat_summary TEXT,
+        working_directory TEXT,
+        transcript_path TEXT,
+        created_at INTEGER NOT NULL,
+        last_activity_at INTEGER NOT NULL,
+        transcript_snippets_data BLOB
+    );
+    CREATE INDEX sessions_by_session_id ON sessions (session_id);
+    CREATE INDEX sessions_by_last_activity ON sessions (last_activity_at DESC, id DESC);
+
+    CREATE TABLE approval_requests (
+        id INTEGER PRIMARY KEY,
+        request_id TEXT NOT NULL,
+        session INTEGER REFERENCES sessions (id) ON DELETE CASCADE,
+        event_type TEXT NOT NULL DEFAULT 'PreToolUse',
+        tool_name TEXT NOT NULL DEFAULT '',
+        tool_input_json BLOB NOT NULL DEFAULT x'',
+        summary_text TEXT NOT NULL DEFAULT '',
+        risk_level TEXT NOT NULL DEFAULT 'medium',
+        status TEXT NOT NULL DEFAULT 'pending',
+        created_at INTEGER NOT NULL,
+        responded_at INTEGER,
+        responded_by TEXT,
+        deny_reason TEXT,
+        cloud_record_id TEXT
+    );
+    CREATE INDEX approval_requests_by_status ON approval_requests (status, created_at DESC, id DESC);
+    CREATE INDEX approval_requests_by_request_id ON approval_requests (request_id);
+    CREATE INDEX approval_requests_by_session ON approval_requests (session, id);
+    )sql",
+};
+
+int userVersion(SqliteDatabase& database) {
+    SqliteStatement query(database.handle(), "PRAGMA user_version");
+    return query.step() ? static_cast<int>(query.integer(0)) : 0;
+}
+
+} // namespace
+
+int latestSchemaVersion() {
+    return static_cast<int>(migrationSteps.size());
+}
+
+void migrateSchema(SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    const int version = userVersion(database);
+    if (version > latestSchemaVersion())
+        throw StoreError("the history was written by a newer version (schema " + std::to_string(version) + ")");
+    if (version == latestSchemaVersion())
+        return;
+    for (int step = version; step < latestSchemaVersion(); ++step)
+        database.execute(migrationSteps[static_cast<std::size_t>(step)]);
+    database.execute("PRAGMA user_version = " + std::to_string(latestSchemaVersion()));
+    transaction.commit();
+}
+
+} // namespace quillnest

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "sqlite_database.h"
+
+namespace quillnest {
+
+// The version of the history schema this build writes (PRAGMA user_version).
+int latestSchemaVersion();
+
+// Brings the database from its version to the latest, one step at a time, all
+// steps in one transaction. Throws StoreError (and changes nothing) on failure
+// or when the database was written by a newer version.
+void migrateSchema(SqliteDatabase& database);
+
+} // namespace quillnest

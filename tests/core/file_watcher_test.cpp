@@ -1,0 +1,213 @@
+#include "file_watcher.h"
+#include "tandrel/atomic_file.h"
+#include "tandrel/ipc_coding.h"
+#include "temporary_home.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using quillnest::FileWatcher;
+using tandrel::ToolApprovalRequest;
+
+namespace {
+
+constexpr int waitLimitMs = 5000;
+
+ToolApprovalRequest makeRequest(const std::string& toolName, tandrel::Timestamp createdAt = tandrel::currentTime()) {
+    ToolApprovalRequest request;
+    request.id = tandrel::Uuid::generate();
+    request.sessionId = "session-1";
+    request.toolName = toolName;
+    request.toolInput = {{"command", "make test"}};
+    request.createdAt = createdAt;
+    return request;
+}
+
+std::string encoded(const ToolApprovalRequest& request) {
+    return tandrel::encodeForIpc(request.toJson());
+}
+
+class FileWatcherTest : public testing::Test {
+protected:
+    void SetUp() override { ipc.ensureDirectories(); }
+
+    void startWatcher(FileWatcher::EventSourceOpener opener = FileWatcher::openInotify) {
+        watcher = std::make_unique<FileWatcher>(ipc, std::move(opener));
+        watcher->onNewRequest = [this](const ToolApprovalRequest& request) {
+            deliveredOnMainThread = deliveredOnMainThread && QThread::currentThread() == qApp->thread();
+            delivered.push_back(request);
+        };
+        watcher->start();
+    }
+
+    // Written the way the hook writes: a temporary file renamed into place.
+    void place(const std::string& name, const std::string& bytes) {
+        tandrel::writeFileAtomically(ipc.pendingDirectory() / name, bytes);
+    }
+
+    void place(const ToolApprovalRequest& request) { ipc.writePendingRequest(request); }
+
+    // Waits for a request written last; every earlier event has been scanned
+    // by the time it arrives, so nothing else can still be on its way.
+    ::testing::AssertionResult flushWith(const std::string& toolName) {
+        const auto sentinel = makeRequest(toolName);
+        place(sentinel);
+        return waitForDelivery(sentinel.id);
+    }
+
+    ::testing::AssertionResult waitForDelivery(const tandrel::Uuid& id) {
+        const bool arrived = QTest::qWaitFor([this, id] { return countOf(id) > 0; }, waitLimitMs);
+        if (!arrived)
+            return ::testing::AssertionFailure() << "request " << id.toString() << " never arrived";
+        return ::testing::AssertionSuccess();
+    }
+
+    long countOf(const tandrel::Uuid& id) const {
+        return std::count_if(delivered.begin(), delivered.end(), [&id](const auto& r) { return r.id == id; });
+    }
+
+    std::vector<std::string> deliveredTools() const {
+        std::vector<std::string> tools;
+        for (const auto& request : delivered)
+            tools.push_back(request.toolName);
+        return tools;
+    }
+
+    testing_support::TemporaryHome home;
+    tandrel::FileIPC ipc{home.path() / ".claude-tandrel"};
+    std::unique_ptr<FileWatcher> watcher;
+    std::vector<ToolApprovalRequest> delivered;
+    bool deliveredOnMainThread = true;
+};
+
+TEST_F(FileWatcherTest, DeliversFilesPresentAtStartOnceAndNewFilesOnTheMainThread) {
+    const auto early = makeRequest("Early");
+    place(early);
+    startWatcher();
+    ASSERT_TRUE(waitForDelivery(early.id));
+    EXPECT_EQ(delivered.front(), early);
+
+    const auto later = makeRequest("Later");
+    place(later);
+    ASSERT_TRUE(waitForDelivery(later.id));
+    ASSERT_TRUE(flushWith("Sentinel"));
+
+    EXPECT_EQ(deliveredTools(), (std::vector<std::string>{"Early", "Later", "Sentinel"}));
+    EXPECT_TRUE(deliveredOnMainThread);
+    EXPECT_TRUE(watcher->isWatching());
+}
+
+TEST_F(FileWatcherTest, StartCreatesTheDirectoriesAndRemovesLeftoverFiles) {
+    std::filesystem::remove_all(ipc.baseDirectory());
+    startWatcher();
+    EXPECT_TRUE(std::filesystem::is_directory(ipc.responsesDirectory()));
+    EXPECT_TRUE(std::filesystem::is_directory(ipc.sessionsDirectory()));
+
+    FileWatcher second(ipc);
+    const auto stale = makeRequest("Stale", tandrel::currentTime() - std::chrono::seconds(700));
+    const auto fresh = makeRequest("Fresh", tandrel::currentTime() - std::chrono::seconds(500));
+    place(stale);
+    place(fresh);
+    std::vector<std::string> tools;
+    second.onNewRequest = [&tools](const ToolApprovalRequest& request) {
+        tools.push_back(request.toolName);
+    };
+    second.start();
+    ASSERT_TRUE(QTest::qWaitFor([&tools] { return !tools.empty(); }, waitLimitMs));
+    EXPECT_EQ(tools, std::vector<std::string>{"Fresh"});
+    EXPECT_FALSE(std::filesystem::exists(ipc.pendingFile(stale.id)));
+}
+
+// Names that are not exactly "<something>.json" are never requests, whether
+// they are there at start or arrive later.
+TEST_F(FileWatcherTest, IgnoresFilesWithoutTheExactJsonExtension) {
+    const std::vector<std::string> names = {"A.json.tmp", "B.txt", "C.JSON", "D"};
+    for (const auto& name : names)
+        place("start-" + name, encoded(makeRequest("Ignored")));
+    startWatcher();
+    for (const auto& name : names)
+        place("later-" + name, encoded(makeRequest("Ignored")));
+    ASSERT_TRUE(flushWith("Sentinel"));
+
+    EXPECT_EQ(deliveredTools(), std::vector<std::string>{"Sentinel"});
+    EXPECT_EQ(watcher->knownFiles().size(), 1u);
+}
+
+TEST_F(FileWatcherTest, DeliversAFileOnceWhateverTheNumberOfEvents) {
+    startWatcher();
+    const auto request = makeRequest("Bash");
+    place(request);
+    ASSERT_TRUE(waitForDelivery(request.id));
+    place(request); // rewritten: another rename into the directory
+    place("unrelated.txt", "x");
+    std::filesystem::remove(ipc.pendingDirectory() / "unrelated.txt");
+    ASSERT_TRUE(flushWith("Sentinel"));
+
+    EXPECT_EQ(countOf(request.id), 1);
+}
+
+TEST_F(FileWatcherTest, SkipsAnUndecodableFileForGood) {
+    startWatcher();
+    const auto request = makeRequest("Bash");
+    const auto name = tandrel::FileIPC::fileName(request.id);
+    place(name, "{\"id\": \"half");
+    ASSERT_TRUE(flushWith("First"));
+    EXPECT_TRUE(watcher->knownFiles().contains(name));
+
+    place(request); // now valid, but its name is already known
+    ASSERT_TRUE(flushWith("Second"));
+    EXPECT_EQ(deliveredTools(), (std::vector<std::string>{"First", "Second"}));
+}
+
+TEST_F(FileWatcherTest, ForgetAndDeleteRemovesTheFileAndTheName) {
+    startWatcher();
+    const auto request = makeRequest("Bash");
+    place(request);
+    ASSERT_TRUE(waitForDelivery(request.id));
+
+    watcher->forgetAndDelete(request.id);
+    EXPECT_FALSE(std::filesystem::exists(ipc.pendingFile(request.id)));
+    EXPECT_FALSE(watcher->knownFiles().contains(tandrel::FileIPC::fileName(request.id)));
+
+    watcher->forgetAndDelete(request.id); // already gone: nothing happens
+
+    // A forgotten name is new again should the file reappear.
+    place(request);
+    ASSERT_TRUE(QTest::qWaitFor([this, &request] { return countOf(request.id) == 2; }, waitLimitMs));
+}
+
+TEST_F(FileWatcherTest, DeliversFilesPresentAtStartWhenTheDirectoryCannotBeWatched) {
+    const auto first = makeRequest("First");
+    const auto second = makeRequest("Second");
+    place(first);
+    place(second);
+    startWatcher([](const std::filesystem::path&) { return -1; });
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delivered.size() == 2; }, waitLimitMs));
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_EQ(watcher->knownFiles().size(), 2u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST_F(FileWatcherTest, DeliversNothingAfterTheWatcherIsGone) {
+    const auto request = makeRequest("Bash");
+    place(request);
+    bool called = false;
+    {
+        FileWatcher shortLived(ipc);
+        shortLived.onNewRequest = [&called](const ToolApprovalRequest&) {
+            called = true;
+        };
+        shortLived.start();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
