@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cloud_result.h"
+#include "postgres_statement.h"
+
+#include <QString>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace quillnest {
+
+using PostgresRows = std::shared_ptr<PGresult>;
+
+// One connection to the database named by a connection URI, opened on first
+// use and again after it broke; the record table is created on first use of
+// each connection. Not thread-safe: one thread uses it at a time. Error
+// descriptions never contain the URI or its password.
+class PostgresConnection {
+public:
+    explicit PostgresConnection(QString url);
+    ~PostgresConnection();
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    // Runs statement; a connection that broke since its last use is opened
+    // again and the statement tried once more.
+    CloudResult<PostgresRows> execute(const PostgresStatement& statement);
+
+    // SQLSTATE of the last failed statement, such as "23505" for a duplicate key.
+    const QByteArray& lastSqlState() const { return m_lastSqlState; }
+
+private:
+    // Gives whether a new connection was opened, or the error.
+    CloudResult<bool> ensureConnected();
+    CloudResult<bool> openConnection();
+    CloudResult<PostgresRows> run(const PostgresStatement& statement);
+    void closeConnection();
+    QString redacted(QString message) const;
+
+    QString m_url;
+    QString m_password;
+    QString m_urlError;
+    PGconn* m_connection = nullptr;
+    QByteArray m_lastSqlState;
+};
+
+} // namespace quillnest

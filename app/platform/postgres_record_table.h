@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cloud_database.h"
+#include "postgres_statement.h"
+
+#include <libpq-fe.h>
+
+namespace quillnest {
+
+// The table that holds the cloud records: one row per record, a typed column
+// per known field, the record name as key. Builds the statements for it and
+// reads its rows back. Field names never reach the SQL text unchecked: only
+// the known fields map to columns.
+namespace postgres_record_table {
+
+// Creates the table and its index unless they exist; safe to run from several
+// clients at once.
+QByteArray schemaSql();
+
+// Each gives the statement or the description of why there is none.
+CloudResult<PostgresStatement> insertStatement(const CloudRecordChange& change);
+// The single row it returns holds the number of matching records and the
+// number changed.
+CloudResult<PostgresStatement> updateStatement(const CloudRecordChange& change);
+PostgresStatement selectByNameStatement(const QString& recordName);
+CloudResult<PostgresStatement> queryStatement(const CloudQuery& query);
+
+CloudRecord recordFromRow(const PGresult* result, int row);
+
+} // namespace postgres_record_table
+} // namespace quillnest

@@ -1,0 +1,101 @@
+#include "remote_client.h"
+
+#include "cloud_approval_record.h"
+#include "cloud_sync_manager.h"
+#include "tandrel/timestamp.h"
+
+#include <QTimeZone>
+#include <cstdio>
+
+namespace quillnest {
+
+namespace {
+
+void printLine(FILE* stream, const QString& line) {
+    std::fputs(line.toUtf8().append('\n').constData(), stream);
+    std::fflush(stream);
+}
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// One tab-separated line per record, so scripts can cut out the request id.
+QString listLine(const CloudApprovalRecord& record) {
+    return QStringList{qText(record.requestId.toString()),
+                       qText(tandrel::formatIsoTimestamp(record.createdAt)),
+                       qText(record.riskLevel),
+                       qText(record.toolName),
+                       qText(record.deviceName.value_or("")),
+                       qText(record.summaryText)}
+        .join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+RemoteClient::RemoteClient(std::unique_ptr<CloudDatabase> database, QObject* parent)
+    : QObject(parent)
+    , m_database(std::move(database)) {}
+
+void RemoteClient::run(const RemoteCommand& command) {
+    if (command.action == RemoteCommand::Action::listPending) {
+        listPending();
+    } else {
+        decide(command);
+    }
+}
+
+void RemoteClient::listPending() {
+    CloudQuery query;
+    query.recordType = QLatin1String(CloudSyncManager::recordType);
+    query.matchField = QStringLiteral("status");
+    query.values = {QStringLiteral("pending")};
+    query.sortedDescendingBy = QStringLiteral("createdAt");
+    m_database->queryRecords(query, this, [this](const CloudResult<std::vector<CloudRecord>>& result) {
+        if (!result.ok()) {
+            fail(result.error());
+            return;
+        }
+        const tandrel::Timestamp now = tandrel::currentTime();
+        for (const CloudRecord& record : result.value()) {
+            printLine(stdout, listLine(CloudApprovalRecord::fromCloudRecord(record, now)));
+        }
+        emit finished(0);
+    });
+}
+
+void RemoteClient::decide(const RemoteCommand& command) {
+    const bool approve = command.action == RemoteCommand::Action::approve;
+    CloudRecordChange change;
+    change.kind = CloudRecordChange::Kind::update;
+    change.recordType = QLatin1String(CloudSyncManager::recordType);
+    change.recordName = qText(command.requestId.toString());
+    change.fields = {
+        {QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("denied")},
+        {QStringLiteral("respondedAt"), QDateTime::currentDateTimeUtc()},
+        {QStringLiteral("respondedBy"), command.responder},
+    };
+    if (command.denyReason) {
+        change.fields[QStringLiteral("denyReason")] = *command.denyReason;
+    }
+    // A request that was decided or expired in the meantime stays as it is.
+    change.onlyWhile = std::pair{QStringLiteral("status"), QStringLiteral("pending")};
+    const QString requestId = change.recordName;
+    m_database->saveRecord(change, this, [this, approve, requestId](const CloudResult<CloudSaveOutcome>& result) {
+        if (!result.ok()) {
+            fail(result.error());
+        } else if (result.value() == CloudSaveOutcome::leftUnchanged) {
+            fail(QStringLiteral("Anfrage ist nicht mehr offen: ") + requestId);
+        } else {
+            printLine(stdout, (approve ? QStringLiteral("Genehmigt: ") : QStringLiteral("Abgelehnt: ")) + requestId);
+            emit finished(0);
+        }
+    });
+}
+
+void RemoteClient::fail(const QString& message) {
+    printLine(stderr, message);
+    emit finished(1);
+}
+
+} // namespace quillnest

@@ -1,0 +1,362 @@
+#include "cloud_sync_manager.h"
+#include "cloud_test_support.h"
+#include "postgres_cloud_database.h"
+#include "postgres_test_database.h"
+#include "temporary_home.h"
+
+#include <QTcpServer>
+#include <QTimeZone>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using cloud_testing::Captured;
+using quillnest::CloudApprovalRecord;
+using quillnest::CloudFields;
+using quillnest::CloudRecord;
+using quillnest::CloudResult;
+using quillnest::CloudStatus;
+using quillnest::CloudSyncManager;
+using quillnest::PostgresCloudDatabase;
+using Records = std::vector<CloudApprovalRecord>;
+
+constexpr std::int64_t startSeconds = 1'700'000'000;
+
+QDateTime at(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+tandrel::ToolApprovalRequest request(const std::string& id) {
+    tandrel::ToolApprovalRequest request;
+    request.id = *tandrel::Uuid::parse(id);
+    request.sessionId = "session-1";
+    request.toolName = "Bash";
+    request.toolInput = {{"command", "git push --force"}};
+    request.riskLevel = tandrel::RiskLevel::high;
+    request.createdAt = tandrel::Timestamp(std::chrono::seconds(startSeconds));
+    return request;
+}
+
+std::string numberedId(int number) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(number, 12, 10, QLatin1Char('0')).toStdString();
+}
+
+class PostgresCloudSyncTest : public cloud_testing::PostgresTest {
+protected:
+    void SetUp() override {
+        PostgresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        m_manager = std::make_unique<CloudSyncManager>(std::make_unique<PostgresCloudDatabase>(url()), "werkbank",
+                                                       [clock = m_clock] { return *clock; });
+        m_inspector = std::make_unique<PostgresCloudDatabase>(url());
+    }
+
+    void setNow(std::int64_t seconds) { *m_clock = tandrel::Timestamp(std::chrono::seconds(seconds)); }
+
+    CloudStatus upload(const tandrel::ToolApprovalRequest& request,
+                       const std::optional<quillnest::CloudSessionDetails>& session = std::nullopt) {
+        Captured<CloudStatus> status;
+        m_manager->upload(request, session, status.callback());
+        return status.wait();
+    }
+
+    CloudStatus markResponded(const std::string& id, bool approved, const std::optional<std::string>& reason) {
+        Captured<CloudStatus> status;
+        m_manager->markResponded(*tandrel::Uuid::parse(id), approved, "werkbank", reason, status.callback());
+        return status.wait();
+    }
+
+    CloudStatus markExpired(const std::string& id) {
+        Captured<CloudStatus> status;
+        m_manager->markExpired(*tandrel::Uuid::parse(id), status.callback());
+        return status.wait();
+    }
+
+    CloudResult<Records> poll() {
+        Captured<CloudResult<Records>> records;
+        m_manager->fetchRespondedRecords(records.callback());
+        return records.wait();
+    }
+
+    // The record as the database holds it, read over a connection of its own.
+    CloudRecord stored(const std::string& id) {
+        QObject context;
+        Captured<CloudResult<CloudRecord>> record;
+        m_inspector->fetchRecord(QString::fromStdString(id), &context, record.callback());
+        EXPECT_TRUE(record.wait().ok()) << record.wait().error().toStdString();
+        return record.wait().ok() ? record.wait().value() : CloudRecord{};
+    }
+
+    testing_support::TemporaryHome m_home;
+    std::shared_ptr<tandrel::Timestamp> m_clock =
+        std::make_shared<tandrel::Timestamp>(std::chrono::seconds(startSeconds + 10));
+    std::unique_ptr<CloudSyncManager> m_manager;
+    std::unique_ptr<PostgresCloudDatabase> m_inspector;
+};
+
+TEST_F(PostgresCloudSyncTest, UploadWritesTheRequestFieldsAndOptionalOnesOnlyWhenKnown) {
+    const std::string bare = "11111111-1111-4111-8111-111111111111";
+    const std::string full = "22222222-2222-4222-8222-222222222222";
+    tandrel::ToolApprovalRequest fullRequest = request(full);
+    fullRequest.eventType = tandrel::HookEventType::elicitation;
+    fullRequest.workingDirectory = "/home/me/app";
+    fullRequest.lastAssistantMessage = "Fertig.";
+    fullRequest.elicitationMessage = "Welcher Zweig?";
+    const quillnest::CloudSessionDetails session{"laptop", "Aufräumen", std::nullopt, "[{\"role\":\"user\"}]"};
+
+    ASSERT_TRUE(upload(request(bare)).ok());
+    ASSERT_TRUE(upload(fullRequest, session).ok());
+
+    const QString bareSummary = QString::fromStdString(request(bare).summary());
+    const CloudFields bareFields{
+        {QStringLiteral("requestId"), QString::fromStdString(bare)},
+        {QStringLiteral("sessionId"), QStringLiteral("session-1")},
+        {QStringLiteral("eventType"), QStringLiteral("PreToolUse")},
+        {QStringLiteral("toolName"), QStringLiteral("Bash")},
+        {QStringLiteral("summaryText"), bareSummary},
+        {QStringLiteral("riskLevel"), QStringLiteral("high")},
+        {QStringLiteral("status"), QStringLiteral("pending")},
+        {QStringLiteral("createdAt"), at(startSeconds)},
+        {QStringLiteral("deviceName"), QStringLiteral("werkbank")},
+    };
+    CloudFields fullFields = bareFields;
+    fullFields[QStringLiteral("requestId")] = QString::fromStdString(full);
+    fullFields[QStringLiteral("eventType")] = QStringLiteral("Elicitation");
+    fullFields[QStringLiteral("summaryText")] = QString::fromStdString(fullRequest.summary());
+    fullFields[QStringLiteral("deviceName")] = QStringLiteral("laptop");
+    fullFields[QStringLiteral("workingDirectory")] = QStringLiteral("/home/me/app");
+    fullFields[QStringLiteral("chatSummary")] = QStringLiteral("Aufräumen");
+    fullFields[QStringLiteral("transcriptSnippetsJSON")] = QStringLiteral("[{\"role\":\"user\"}]");
+    fullFields[QStringLiteral("lastAssistantMessage")] = QStringLiteral("Fertig.");
+    fullFields[QStringLiteral("elicitationMessage")] = QStringLiteral("Welcher Zweig?");
+
+    const CloudRecord bareRecord = stored(bare);
+    EXPECT_EQ(bareRecord.recordType, QStringLiteral("ApprovalRequest"));
+    EXPECT_TRUE(bareRecord.fields == bareFields);
+    EXPECT_TRUE(bareRecord.creationDate.has_value());
+    EXPECT_TRUE(stored(full).fields == fullFields);
+}
+
+TEST_F(PostgresCloudSyncTest, SecondUploadOfARequestFailsAndKeepsTheDecision) {
+    const std::string id = "33333333-3333-4333-8333-333333333333";
+    ASSERT_TRUE(upload(request(id)).ok());
+    ASSERT_TRUE(markResponded(id, true, std::nullopt).ok());
+
+    const CloudStatus again = upload(request(id));
+
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), QStringLiteral("Record already exists: ") + QString::fromStdString(id));
+    EXPECT_EQ(stored(id).text(QStringLiteral("status")), QStringLiteral("approved"));
+}
+
+TEST_F(PostgresCloudSyncTest, MarkRespondedWritesTheDecisionAndKeepsAnEarlierReasonWhenNoneIsGiven) {
+    const std::string id = "44444444-4444-4444-8444-444444444444";
+    ASSERT_TRUE(upload(request(id)).ok());
+
+    setNow(startSeconds + 20);
+    ASSERT_TRUE(markResponded(id, false, "zu riskant").ok());
+    CloudRecord record = stored(id);
+    EXPECT_EQ(record.text(QStringLiteral("status")), QStringLiteral("denied"));
+    EXPECT_EQ(record.dateTime(QStringLiteral("respondedAt")), at(startSeconds + 20));
+    EXPECT_EQ(record.text(QStringLiteral("respondedBy")), QStringLiteral("werkbank"));
+    EXPECT_EQ(record.text(QStringLiteral("denyReason")), QStringLiteral("zu riskant"));
+
+    setNow(startSeconds + 30);
+    ASSERT_TRUE(markResponded(id, true, std::nullopt).ok());
+    record = stored(id);
+    EXPECT_EQ(record.text(QStringLiteral("status")), QStringLiteral("approved"));
+    EXPECT_EQ(record.dateTime(QStringLiteral("respondedAt")), at(startSeconds + 30));
+    EXPECT_EQ(record.text(QStringLiteral("denyReason")), QStringLiteral("zu riskant"));
+    EXPECT_EQ(record.text(QStringLiteral("toolName")), QStringLiteral("Bash"));
+}
+
+TEST_F(PostgresCloudSyncTest, DecisionOrExpiryOfAMissingRecordFails) {
+    const std::string id = "55555555-5555-4555-8555-555555555555";
+    const QString expected = QStringLiteral("Record not found: ") + QString::fromStdString(id);
+
+    const CloudStatus decision = markResponded(id, true, std::nullopt);
+    const CloudStatus expiry = markExpired(id);
+
+    ASSERT_FALSE(decision.ok());
+    EXPECT_EQ(decision.error(), expected);
+    ASSERT_FALSE(expiry.ok());
+    EXPECT_EQ(expiry.error(), expected);
+    EXPECT_TRUE(sql("SELECT 1 FROM cloud_records").empty());
+}
+
+TEST_F(PostgresCloudSyncTest, MarkExpiredChangesOnlyARecordThatIsStillPending) {
+    const std::string decided = "66666666-6666-4666-8666-666666666666";
+    const std::string open = "77777777-7777-4777-8777-777777777777";
+    ASSERT_TRUE(upload(request(decided)).ok());
+    ASSERT_TRUE(upload(request(open)).ok());
+    // The other device decides while this one still holds the request as pending.
+    sql("UPDATE cloud_records SET status = 'approved', responded_at = to_timestamp(" +
+        std::to_string(startSeconds + 5) + "), responded_by = 'iPhone' WHERE record_name = '" + decided + "'");
+
+    setNow(startSeconds + 400);
+    EXPECT_TRUE(markExpired(decided).ok());
+    EXPECT_TRUE(markExpired(open).ok());
+
+    const CloudRecord kept = stored(decided);
+    EXPECT_EQ(kept.text(QStringLiteral("status")), QStringLiteral("approved"));
+    EXPECT_EQ(kept.dateTime(QStringLiteral("respondedAt")), at(startSeconds + 5));
+    EXPECT_EQ(kept.text(QStringLiteral("respondedBy")), QStringLiteral("iPhone"));
+    const CloudRecord expired = stored(open);
+    EXPECT_EQ(expired.text(QStringLiteral("status")), QStringLiteral("expired"));
+    EXPECT_EQ(expired.dateTime(QStringLiteral("respondedAt")), at(startSeconds + 400));
+    EXPECT_FALSE(expired.text(QStringLiteral("respondedBy")).has_value());
+}
+
+TEST_F(PostgresCloudSyncTest, PollReturnsTheNewestFiftyDecisionsOnly) {
+    for (int number = 0; number < 70; ++number) {
+        ASSERT_TRUE(upload(request(numberedId(number))).ok());
+    }
+    // Decisions at shuffled times, so the order of writing does not give the order of deciding.
+    for (int number = 0; number < 60; ++number) {
+        setNow(startSeconds + 100 + (number * 37) % 60);
+        ASSERT_TRUE(markResponded(numberedId(number), number % 3 != 0, std::nullopt).ok());
+    }
+    for (int number = 60; number < 65; ++number) {
+        ASSERT_TRUE(markExpired(numberedId(number)).ok());
+    }
+
+    const CloudResult<Records> result = poll();
+
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    ASSERT_EQ(result.value().size(), 50U);
+    for (std::size_t index = 0; index < result.value().size(); ++index) {
+        const CloudApprovalRecord& record = result.value()[index];
+        EXPECT_EQ(record.respondedAt, tandrel::Timestamp(std::chrono::seconds(startSeconds + 159 - index)));
+        EXPECT_TRUE(record.status == "approved" || record.status == "denied") << record.status;
+        EXPECT_EQ(record.respondedBy, "werkbank");
+    }
+}
+
+TEST_F(PostgresCloudSyncTest, RowWrittenWithoutIdToolAndRiskReadsWithDefaults) {
+    const std::string id = "88888888-8888-4888-8888-888888888888";
+    ASSERT_TRUE(poll().ok()) << "the first call creates the table";
+    sql("INSERT INTO cloud_records (record_name, record_type, status, responded_at, responded_by) VALUES ('" + id +
+        "', 'ApprovalRequest', 'approved', now(), 'iPhone')");
+
+    const CloudResult<Records> result = poll();
+
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    ASSERT_EQ(result.value().size(), 1U);
+    const CloudApprovalRecord& record = result.value().front();
+    EXPECT_EQ(record.requestId.toString(), id);
+    EXPECT_EQ(record.toolName, "Unknown");
+    EXPECT_EQ(record.riskLevel, "medium");
+    EXPECT_EQ(record.eventType, "PreToolUse");
+    EXPECT_EQ(record.respondedBy, "iPhone");
+}
+
+TEST_F(PostgresCloudSyncTest, ConnectionClosedByTheServerIsOpenedAgain) {
+    ASSERT_TRUE(poll().ok());
+    terminateApplicationConnections();
+
+    const CloudResult<Records> result = poll();
+
+    EXPECT_TRUE(result.ok()) << result.error().toStdString();
+}
+
+TEST_F(PostgresCloudSyncTest, PollUsesTheStatusIndex) {
+    ASSERT_TRUE(poll().ok());
+    sql("SET enable_seqscan = off");
+    const Rows plan = sql("EXPLAIN SELECT * FROM cloud_records WHERE record_type = 'ApprovalRequest' AND status = "
+                          "ANY('{approved,denied}') ORDER BY responded_at DESC NULLS LAST LIMIT 50");
+    std::string text;
+    for (const auto& row : plan) {
+        text += row[0].value_or("") + "\n";
+    }
+    EXPECT_NE(text.find("cloud_records_by_status"), std::string::npos) << text;
+}
+
+class CloudDatabaseFailureTest : public ::testing::Test {
+protected:
+    testing_support::TemporaryHome m_home;
+};
+
+// A wrong URI or a server that is down: the error reaches the caller.
+TEST_F(CloudDatabaseFailureTest, UnreachableOrMalformedDatabaseFailsTheCall) {
+    struct Case {
+        const char* name;
+        QString url;
+        QString errorStart;
+    };
+    const Case cases[] = {
+        {"server down",
+         QStringLiteral("postgresql://quillnest:geheim-42@/quillnest?host=") +
+             QString::fromStdString(m_home.path().string()),
+         QStringLiteral("Cannot reach the cloud database: ")},
+        {"malformed URI", QStringLiteral("postgresql://quillnest:geheim-42@[::1/quillnest"),
+         QStringLiteral("QUILLNEST_CLOUD_URL is not a valid PostgreSQL connection URI")},
+        {"not a URI", QStringLiteral("geheim-42"),
+         QStringLiteral("QUILLNEST_CLOUD_URL is not a valid PostgreSQL connection URI")},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CloudSyncManager manager(std::make_unique<PostgresCloudDatabase>(testCase.url), "werkbank");
+        Captured<CloudResult<Records>> poll;
+
+        testing::internal::CaptureStdout();
+        manager.fetchRespondedRecords(poll.callback());
+        const CloudResult<Records> result = poll.wait();
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().startsWith(testCase.errorStart)) << result.error().toStdString();
+        EXPECT_FALSE(result.error().contains(QStringLiteral("geheim-42"))) << result.error().toStdString();
+        EXPECT_EQ(output, "CloudKit poll error: " + result.error().toStdString() + "\n");
+    }
+}
+
+// A server that accepts the connection and never answers: the main thread
+// keeps running while the call waits, and the call ends with an error.
+TEST_F(CloudDatabaseFailureTest, SilentServerNeitherBlocksTheMainThreadNorHangsTheCall) {
+    QTcpServer silentServer;
+    ASSERT_TRUE(silentServer.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("postgresql://quillnest@127.0.0.1:%1/quillnest?connect_timeout=2")
+                            .arg(silentServer.serverPort());
+    CloudSyncManager manager(std::make_unique<PostgresCloudDatabase>(url), "werkbank");
+    Captured<CloudStatus> upload;
+    bool timerFired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&timerFired] { timerFired = true; });
+
+    testing::internal::CaptureStdout();
+    manager.upload(request("99999999-9999-4999-8999-999999999999"), std::nullopt, upload.callback());
+    timer.start(0);
+    EXPECT_TRUE(cloud_testing::processEventsUntil([&timerFired] { return timerFired; }));
+    EXPECT_FALSE(upload.arrived());
+    EXPECT_TRUE(manager.isSyncing());
+    const CloudStatus status = upload.wait();
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().startsWith(QStringLiteral("Cannot reach the cloud database: ")))
+        << status.error().toStdString();
+    EXPECT_FALSE(manager.isSyncing());
+}
+
+// The owner may go away while a call is in flight; its completion then never runs.
+TEST_F(CloudDatabaseFailureTest, ManagerDestroyedWhileACallIsInFlight) {
+    QTcpServer silentServer;
+    ASSERT_TRUE(silentServer.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("postgresql://quillnest@127.0.0.1:%1/quillnest?connect_timeout=2")
+                            .arg(silentServer.serverPort());
+    auto manager = std::make_unique<CloudSyncManager>(std::make_unique<PostgresCloudDatabase>(url), "werkbank");
+    Captured<CloudResult<Records>> poll;
+
+    manager->fetchRespondedRecords(poll.callback());
+    manager.reset();
+
+    EXPECT_FALSE(cloud_testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(poll.arrived());
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cloud_testing {
+
+// A test against the throwaway PostgreSQL server that CTest starts. Each test
+// gets a schema of its own, so tests can run side by side on one server.
+class PostgresTest : public ::testing::Test {
+protected:
+    using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The connection URI that points the application at the test's schema.
+    const QString& url() const { return m_url; }
+    const QString& schema() const { return m_schema; }
+    // Runs SQL on the test's schema, beside the code under test.
+    Rows sql(const std::string& statement);
+    // Closes the server side of the code under test's connections.
+    void terminateApplicationConnections();
+
+private:
+    PGconn* m_admin = nullptr;
+    QString m_schema;
+    QString m_url;
+};
+
+} // namespace cloud_testing
