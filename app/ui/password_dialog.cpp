@@ -1,0 +1,75 @@
+#include "password_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillnest {
+namespace {
+
+QLabel* wrappedLabel(const QString& text, const QString& accessibleName, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setAccessibleName(accessibleName);
+    return label;
+}
+
+QDialogButtonBox* buttons(QDialog* dialog) {
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto* confirm = box->button(QDialogButtonBox::Ok);
+    confirm->setText(QStringLiteral("Bestätigen"));
+    confirm->setAccessibleName(QStringLiteral("Bestätigen"));
+    auto* cancel = box->button(QDialogButtonBox::Cancel);
+    cancel->setText(QStringLiteral("Abbrechen"));
+    cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+} // namespace
+
+PasswordDialog::PasswordDialog(const QString& reason, const QString& message, QWidget* parent)
+    : QDialog(parent)
+    , m_password(new QLineEdit(this)) {
+    setWindowTitle(QStringLiteral("Authentifizierung erforderlich"));
+    setAccessibleName(QStringLiteral("Authentifizierung erforderlich"));
+
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setAccessibleName(QStringLiteral("Passwort"));
+
+    auto* field = new QFormLayout;
+    field->addRow(wrappedLabel(message.trimmed(), QStringLiteral("Passwortabfrage"), this), m_password);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(wrappedLabel(reason, QStringLiteral("Grund"), this));
+    layout->addLayout(field);
+    layout->addWidget(buttons(this));
+    m_password->setFocus();
+}
+
+QString PasswordDialog::takePassword() {
+    QString password = m_password->text();
+    m_password->clear();
+    return password;
+}
+
+DialogPasswordPrompt::DialogPasswordPrompt(QWidget* parent)
+    : m_parent(parent) {}
+
+void DialogPasswordPrompt::askPassword(const QString& reason, const QString& message, Answer answer) {
+    auto* dialog = new PasswordDialog(reason, message, m_parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        if (result == QDialog::Accepted)
+            answer(dialog->takePassword());
+        else
+            answer(std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace quillnest
