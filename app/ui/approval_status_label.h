@@ -1,0 +1,43 @@
+#pragma once
+
+#include "theme_color.h"
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+
+namespace quillnest {
+
+// A decided request's outcome: icon and text in the status colour, then
+// "· <responder>" for approved, denied and expired requests that name one.
+class ApprovalStatusLabel : public QWidget {
+    Q_OBJECT
+public:
+    struct Presentation {
+        QString iconName;
+        QString text;
+        ThemeColor colour;
+        bool isKnownStatus;
+    };
+
+    ApprovalStatusLabel(const QString& status, const std::optional<QString>& respondedBy, QWidget* parent = nullptr);
+
+    void setStatus(const QString& status, const std::optional<QString>& respondedBy);
+    QString status() const { return status_; }
+
+    // Everything the label shows, as one line ("Genehmigt · mac-mini").
+    QString displayText() const;
+
+    static Presentation presentation(const QString& status);
+
+private:
+    QString status_;
+    std::optional<QString> respondedBy_;
+    QLabel* icon_;
+    QLabel* text_;
+    QLabel* responder_;
+};
+
+} // namespace quillnest

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace quillnest {
+
+// A small ring filled clockwise from the top to a percentage, with the
+// number inside, a short label below and a pin mark for the pinned value.
+class CircularGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit CircularGauge(QWidget* parent = nullptr);
+
+    qint64 percent() const { return percent_; }
+    // The ring shows 0…100; the number shows the value as given.
+    void setPercent(qint64 percent);
+    QColor tint() const { return tint_; }
+    void setTint(const QColor& tint);
+    QString shortLabel() const { return shortLabel_; }
+    void setShortLabel(const QString& label);
+    bool isPinned() const { return pinned_; }
+    void setPinned(bool pinned);
+
+    QString centreText() const { return QString::number(percent_); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    void updateAccessibleName();
+
+    qint64 percent_ = 0;
+    QColor tint_;
+    QString shortLabel_;
+    bool pinned_ = false;
+};
+
+} // namespace quillnest

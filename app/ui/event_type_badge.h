@@ -1,0 +1,28 @@
+#pragma once
+
+#include "badge_label.h"
+
+namespace quillnest {
+
+// Names the kind of a request that is not a plain tool call ("Berechtigung",
+// "Claude will stoppen", "MCP-Eingabe"); for any other event type it is
+// hidden and takes no space.
+class EventTypeBadge : public BadgeLabel {
+    Q_OBJECT
+public:
+    explicit EventTypeBadge(const QString& eventType, QWidget* parent = nullptr);
+
+    QString eventType() const { return eventType_; }
+    void setEventType(const QString& eventType);
+
+    using BadgeLabel::iconName;
+    using BadgeLabel::text;
+    // Empty for event types the badge does not show.
+    static QString text(const QString& eventType);
+    static QString iconName(const QString& eventType);
+
+private:
+    QString eventType_;
+};
+
+} // namespace quillnest
