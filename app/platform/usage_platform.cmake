@@ -1,0 +1,15 @@
+# Platform facilities of the usage limits: the agent's stored login and the
+# application's own keychain item.
+find_package(Qt6Keychain REQUIRED)
+
+add_library(quillnest_usage_platform STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/agent_credentials.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux_agent_credentials.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mac_agent_credentials.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_keychain_secret_store.cpp
+)
+target_include_directories(quillnest_usage_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quillnest_usage_platform
+    PUBLIC Qt6::Core
+    PRIVATE quillnest_flags tandrel_shared Qt6Keychain::Qt6Keychain)
+set_target_properties(quillnest_usage_platform PROPERTIES AUTOMOC ON)

@@ -1,0 +1,35 @@
+#include "usage_request.h"
+
+#include <tandrel/agent_boundary.h>
+
+namespace quillnest {
+
+namespace {
+
+constexpr int requestTimeoutMilliseconds = 60 * 1000;
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+QUrl defaultUsageBaseUrl() {
+    const QString configured = qEnvironmentVariable("QUILLNEST_USAGE_BASE_URL");
+    return QUrl(configured.isEmpty() ? QStringLiteral("https://api.anthropic.com") : configured);
+}
+
+QNetworkRequest usageRequest(const QUrl& baseUrl, const QString& accessToken) {
+    QUrl url = baseUrl;
+    url.setPath(fromView(tandrel::agent::usagePath));
+    url.setQuery(QString());
+    url.setFragment(QString());
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(requestTimeoutMilliseconds);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setRawHeader(fromView(tandrel::agent::usageBetaHeader).toUtf8(), "oauth-2025-04-20");
+    return request;
+}
+
+} // namespace quillnest

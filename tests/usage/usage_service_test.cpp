@@ -1,0 +1,470 @@
+#include "counting_agent_credentials.h"
+#include "in_memory_secret_store.h"
+#include "local_http_server.h"
+#include "temporary_home.h"
+#include "usage_request.h"
+#include "usage_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using quillnest::PersistedUsage;
+using quillnest::UsageLimit;
+using quillnest::UsageService;
+using quillnest::UsageStatus;
+using Severity = quillnest::UsageLimit::Severity;
+using testing_support::LocalHttpServer;
+
+const QDateTime startTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc());
+
+const QByteArray threeLimits = R"({"limits": [
+    {"kind": "weekly_all", "percent": 35, "severity": "normal", "resets_at": "2025-01-06T00:00:00Z"},
+    {"kind": "session", "percent": 81, "severity": "warning", "resets_at": "2025-01-01T14:00:00.500Z"},
+    {"kind": "weekly_scoped", "percent": 12}
+]})";
+
+const QList<UsageLimit> threeLimitsParsed{
+    {u"weekly_all"_s, 35, Severity::normal, QDateTime(QDate(2025, 1, 6), QTime(0, 0), QTimeZone::utc())},
+    {u"session"_s, 81, Severity::warning, QDateTime(QDate(2025, 1, 1), QTime(14, 0, 0, 500), QTimeZone::utc())},
+    {u"weekly_scoped"_s, 12, Severity::normal, std::nullopt},
+};
+
+const QList<UsageLimit> cachedLimits{{u"session"_s, 5, Severity::normal, std::nullopt}};
+
+QByteArray authorizationOf(const LocalHttpServer::Request& request) {
+    return request.headers.value("authorization");
+}
+
+class UsageServiceTest : public testing::Test {
+protected:
+    std::unique_ptr<UsageService> makeService(QUrl baseUrl = {}) {
+        UsageService::Dependencies dependencies;
+        dependencies.settings = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
+        dependencies.credentials = credentials;
+        dependencies.secretStore = store;
+        dependencies.baseUrl = baseUrl.isEmpty() ? server.baseUrl() : baseUrl;
+        dependencies.clock = [this] {
+            return now;
+        };
+        return std::make_unique<UsageService>(std::move(dependencies));
+    }
+
+    // A service whose first refresh, run right after start-up, has ended.
+    std::unique_ptr<UsageService> startedService(QUrl baseUrl = {}) {
+        auto service = makeService(baseUrl);
+        waitForRefresh(*service, [] {});
+        return service;
+    }
+
+    static void waitForRefresh(UsageService& service, const std::function<void()>& start) {
+        QSignalSpy finished(&service, &UsageService::refreshFinished);
+        start();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(10000)) << "refresh did not end";
+        }
+    }
+
+    void writeAgentLogin(const std::string& token) {
+        testing_support::writeTextFile(credentialsPath(),
+                                       R"({"claudeAiOauth": {"accessToken": ")" + token + R"(", "expiresAt": 1}})");
+    }
+
+    void writeCache(const QList<UsageLimit>& limits, const QDateTime& updated) {
+        QSettings(settingsFile(), QSettings::IniFormat)
+            .setValue(u"usageLimitsCache"_s, PersistedUsage{limits, updated}.toJson());
+    }
+
+    QString settingsFile() const {
+        return QString::fromStdString((home.path() / ".config/Quillnest/Quillnest.conf").string());
+    }
+    std::filesystem::path credentialsPath() const { return home.path() / ".claude/.credentials.json"; }
+    QString credentialsFile() const { return QString::fromStdString(credentialsPath().string()); }
+
+    testing_support::TemporaryHome home;
+    LocalHttpServer server;
+    std::shared_ptr<testing_support::InMemorySecretStore> store =
+        std::make_shared<testing_support::InMemorySecretStore>();
+    std::shared_ptr<testing_support::CountingAgentCredentials> credentials =
+        std::make_shared<testing_support::CountingAgentCredentials>(credentialsFile());
+    QDateTime now = startTime;
+};
+
+TEST_F(UsageServiceTest, FirstStartWithoutCacheIsLoadingUntilTheFirstRefreshEnds) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+
+    auto service = makeService();
+    EXPECT_EQ(service->status(), UsageStatus{});
+    EXPECT_TRUE(service->limits().isEmpty());
+    EXPECT_EQ(service->lastUpdated(), std::nullopt);
+    QSignalSpy statusChanges(service.get(), &UsageService::statusChanged);
+
+    waitForRefresh(*service, [] {});
+
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_EQ(statusChanges.count(), 1);
+    EXPECT_EQ(service->lastAttempt(), startTime);
+}
+
+TEST_F(UsageServiceTest, SuccessfulFetchKeepsTheServerOrderAndSendsTheAgentsToken) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+
+    auto service = startedService();
+
+    EXPECT_EQ(service->limits(), threeLimitsParsed);
+    EXPECT_EQ(service->lastUpdated(), startTime);
+    ASSERT_EQ(server.requests().size(), 1);
+    const LocalHttpServer::Request& request = server.requests()[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/api/oauth/usage");
+    EXPECT_EQ(authorizationOf(request), "Bearer agent-token");
+    EXPECT_EQ(request.headers.value("anthropic-beta"), "oauth-2025-04-20");
+    // The token moved into memory and into the application's own item.
+    EXPECT_EQ(service->cachedToken(), u"agent-token"_s);
+    EXPECT_EQ(store->secret, u"agent-token"_s);
+    EXPECT_EQ(service->highestPercent(), 81);
+}
+
+TEST_F(UsageServiceTest, OwnStoredTokenIsUsedWithoutReadingTheAgentsLogin) {
+    store->secret = u"stored-token"_s;
+    server.script({{200, threeLimits}});
+
+    auto service = startedService();
+
+    EXPECT_EQ(credentials->reads(), 0);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(authorizationOf(server.requests()[0]), "Bearer stored-token");
+}
+
+TEST_F(UsageServiceTest, RejectedTokenIsReplacedByTheAgentsNewerLoginWithinTheSameRefresh) {
+    store->secret = u"old-token"_s;
+    writeAgentLogin("new-token");
+    server.script({{401, R"({"error": "invalid_token"})"}, {200, threeLimits}});
+
+    auto service = startedService();
+
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(authorizationOf(server.requests()[0]), "Bearer old-token");
+    EXPECT_EQ(authorizationOf(server.requests()[1]), "Bearer new-token");
+    EXPECT_EQ(credentials->reads(), 1);
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_EQ(service->limits(), threeLimitsParsed);
+    EXPECT_EQ(store->secret, u"new-token"_s);
+}
+
+TEST_F(UsageServiceTest, TokenRejectedTwiceBlocksAutomaticReadsUntilTheUserRefreshes) {
+    writeAgentLogin("expired-token");
+    server.script({{403, {}}, {403, {}}});
+
+    auto service = startedService();
+
+    EXPECT_EQ(server.requests().size(), 2) << "exactly one retry";
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::tokenExpired);
+    EXPECT_TRUE(service->keychainBlocked());
+    EXPECT_EQ(service->cachedToken(), std::nullopt);
+    EXPECT_EQ(store->secret, std::nullopt);
+    EXPECT_EQ(credentials->reads(), 2);
+
+    now = now.addSecs(61);
+    QSignalSpy statusChanges(service.get(), &UsageService::statusChanged);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+    EXPECT_EQ(credentials->reads(), 2) << "an automatic refresh must not read the agent's login again";
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(statusChanges.count(), 0);
+
+    writeAgentLogin("fresh-token");
+    server.script({{200, threeLimits}});
+    now = now.addSecs(1);
+    waitForRefresh(*service, [&service] { service->refreshNow(); });
+    EXPECT_EQ(credentials->reads(), 3);
+    EXPECT_EQ(authorizationOf(server.requests().last()), "Bearer fresh-token");
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_FALSE(service->keychainBlocked());
+    EXPECT_EQ(service->lastAttempt(), now);
+}
+
+TEST_F(UsageServiceTest, BlockedAutomaticRefreshStillUsesATokenAlreadyStored) {
+    writeAgentLogin("expired-token");
+    server.script({{403, {}}});
+    auto service = startedService();
+    ASSERT_TRUE(service->keychainBlocked());
+
+    store->secret = u"stored-later"_s;
+    server.script({{200, threeLimits}});
+    now = now.addSecs(60);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+
+    EXPECT_EQ(authorizationOf(server.requests().last()), "Bearer stored-later");
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_TRUE(service->keychainBlocked()) << "only the user's refresh clears the block";
+}
+
+struct MissingLoginCase {
+    const char* name;
+    bool directoryInPlaceOfFile;
+    UsageStatus::Kind expected;
+};
+
+class UsageServiceWithoutLogin : public UsageServiceTest, public testing::WithParamInterface<MissingLoginCase> {};
+
+TEST_P(UsageServiceWithoutLogin, SetsTheStatusOnceAndNeverAsksAgainAutomatically) {
+    if (GetParam().directoryInPlaceOfFile)
+        std::filesystem::create_directories(credentialsPath());
+    writeCache(cachedLimits, startTime.addDays(-1));
+
+    auto service = startedService();
+
+    EXPECT_EQ(service->status().kind, GetParam().expected);
+    EXPECT_TRUE(service->keychainBlocked());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(service->limits(), cachedLimits) << "cached values stay visible";
+
+    now = now.addSecs(120);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+    EXPECT_EQ(credentials->reads(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, UsageServiceWithoutLogin,
+                         testing::Values(MissingLoginCase{"noFile", false, UsageStatus::Kind::noCredentials},
+                                         MissingLoginCase{"unreadable", true, UsageStatus::Kind::accessDenied}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UsageServiceTest, ServerErrorKeepsTheLastGoodValues) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}, {500, "oops"}});
+    auto service = startedService();
+
+    now = now.addSecs(300);
+    QSignalSpy limitChanges(service.get(), &UsageService::limitsChanged);
+    QSignalSpy updateChanges(service.get(), &UsageService::lastUpdatedChanged);
+    waitForRefresh(*service, [&service] { service->refreshNow(); });
+
+    EXPECT_EQ(service->status(), UsageStatus::error(u"HTTP 500"_s));
+    EXPECT_EQ(service->limits(), threeLimitsParsed);
+    EXPECT_EQ(service->lastUpdated(), startTime);
+    EXPECT_EQ(limitChanges.count() + updateChanges.count(), 0);
+    EXPECT_EQ(service->cachedToken(), u"agent-token"_s) << "only a rejection drops the token";
+}
+
+TEST_F(UsageServiceTest, TransportErrorKeepsCachedValuesAndNeverShowsTheToken) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl nobodyListens(u"http://127.0.0.1:%1"_s.arg(closed.serverPort()));
+    closed.close();
+    writeAgentLogin("secret-agent-token");
+    writeCache(cachedLimits, startTime.addDays(-1));
+
+    QStringList messages;
+    static QStringList* captured = nullptr;
+    captured = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { captured->append(message); });
+    auto service = startedService(nobodyListens);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::error);
+    EXPECT_FALSE(service->status().message.isEmpty());
+    EXPECT_EQ(service->limits(), cachedLimits);
+    EXPECT_EQ(service->lastUpdated(), startTime.addDays(-1));
+    for (const QString& text : messages + QStringList{service->status().message})
+        EXPECT_FALSE(text.contains(u"secret-agent-token"_s)) << text.toStdString();
+}
+
+struct MalformedCase {
+    const char* name;
+    QByteArray body;
+};
+
+class UsageServiceMalformedBody : public UsageServiceTest, public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(UsageServiceMalformedBody, EmptiesTheLimitsAndCountsAsSuccess) {
+    writeAgentLogin("agent-token");
+    writeCache(cachedLimits, startTime.addDays(-1));
+    server.script({{200, GetParam().body}});
+
+    auto service = startedService();
+
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_TRUE(service->limits().isEmpty());
+    EXPECT_EQ(service->lastUpdated(), startTime);
+    EXPECT_EQ(service->menuBarPercent(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UsageServiceMalformedBody,
+                         testing::Values(MalformedCase{"html", "<html>busy</html>"}, MalformedCase{"empty", ""},
+                                         MalformedCase{"noLimits", R"({"five_hour": {"utilization": 20}})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UsageServiceTest, RefreshIfStaleFetchesAtMostOncePerMinute) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+    auto service = startedService();
+    ASSERT_EQ(server.requests().size(), 1);
+
+    now = startTime.addSecs(30);
+    service->refreshIfStale(); // the start-up refresh was 30 s ago
+    EXPECT_EQ(service->lastAttempt(), startTime);
+
+    now = startTime.addSecs(61);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+    now = startTime.addSecs(90);
+    service->refreshIfStale();
+    EXPECT_EQ(service->lastAttempt(), startTime.addSecs(61));
+    EXPECT_EQ(server.requests().size(), 2);
+
+    now = startTime.addSecs(121);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
+TEST_F(UsageServiceTest, ClockSetBackDoesNotHoldRefreshesOff) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+    auto service = startedService();
+
+    now = startTime.addSecs(-3600);
+    waitForRefresh(*service, [&service] { service->refreshIfStale(); });
+
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(service->lastAttempt(), now);
+}
+
+TEST_F(UsageServiceTest, CacheSurvivesARestartInItsStoredForm) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+    startedService().reset();
+
+    const QByteArray stored =
+        QSettings(settingsFile(), QSettings::IniFormat).value(u"usageLimitsCache"_s).toByteArray();
+    const QJsonObject json = QJsonDocument::fromJson(stored).object();
+    EXPECT_DOUBLE_EQ(json[u"updated"].toDouble(), 757425600.0); // 2025-01-01T12:00:00Z
+    EXPECT_DOUBLE_EQ(json[u"limits"][1][u"resetsAt"].toDouble(), 757432800.5);
+    EXPECT_EQ(json[u"limits"][1][u"severity"].toString(), u"warning"_s);
+    EXPECT_FALSE(json[u"limits"][2].toObject().contains(u"resetsAt"));
+
+    server.script({{500, {}}});
+    now = startTime.addSecs(3600);
+    auto restarted = makeService();
+    EXPECT_EQ(restarted->limits(), threeLimitsParsed);
+    EXPECT_EQ(restarted->lastUpdated(), startTime);
+    EXPECT_EQ(restarted->status(), UsageStatus{}) << "loading until its own first refresh ends";
+}
+
+TEST_F(UsageServiceTest, UndecodableCacheIsIgnored) {
+    QSettings(settingsFile(), QSettings::IniFormat)
+        .setValue(u"usageLimitsCache"_s, QByteArray(R"({"limits": [{"kind": "session"}], "updated": 1})"));
+
+    auto service = makeService();
+
+    EXPECT_TRUE(service->limits().isEmpty());
+    EXPECT_EQ(service->lastUpdated(), std::nullopt);
+}
+
+TEST_F(UsageServiceTest, MenuBarShowsThePinnedKindOrElseTheHighest) {
+    writeCache({{u"session"_s, 30, Severity::normal, std::nullopt},
+                {u"weekly_scoped"_s, 80, Severity::warning, std::nullopt},
+                {u"session"_s, 99, Severity::exceeded, std::nullopt}},
+               startTime);
+    auto service = makeService();
+    EXPECT_EQ(service->menuBarPercent(), 99);
+
+    service->setPreferredMenuBarKind(u"weekly_all"_s);
+    EXPECT_EQ(service->menuBarPercent(), 99) << "a pinned kind the server did not send falls back to the highest";
+
+    service->setPreferredMenuBarKind(u"session"_s);
+    EXPECT_EQ(service->menuBarPercent(), 30) << "the first limit of the pinned kind";
+
+    service->setPreferredMenuBarKind(std::nullopt);
+    EXPECT_EQ(service->menuBarPercent(), 99);
+}
+
+TEST_F(UsageServiceTest, NoLimitsMeansNoPercent) {
+    auto service = makeService();
+    service->setPreferredMenuBarKind(u"session"_s);
+
+    EXPECT_EQ(service->menuBarPercent(), std::nullopt);
+    EXPECT_EQ(service->highestPercent(), std::nullopt);
+}
+
+TEST_F(UsageServiceTest, PinnedKindIsStoredAndRemovedWhenAutomatic) {
+    {
+        auto service = makeService();
+        QSignalSpy pinChanges(service.get(), &UsageService::preferredMenuBarKindChanged);
+        service->togglePreferredMenuBarKind(u"weekly_all"_s);
+        service->setPreferredMenuBarKind(u"weekly_all"_s);
+        EXPECT_EQ(pinChanges.count(), 1) << "setting the same kind again announces nothing";
+        EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value(u"menuBarUsageKind"_s), u"weekly_all"_s);
+    }
+    auto restarted = makeService();
+    EXPECT_EQ(restarted->preferredMenuBarKind(), u"weekly_all"_s);
+
+    restarted->togglePreferredMenuBarKind(u"weekly_all"_s);
+    EXPECT_EQ(restarted->preferredMenuBarKind(), std::nullopt);
+    EXPECT_FALSE(QSettings(settingsFile(), QSettings::IniFormat).contains(u"menuBarUsageKind"_s));
+}
+
+TEST_F(UsageServiceTest, UnchangedValuesAnnounceNothing) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+    auto service = startedService();
+
+    QSignalSpy limitChanges(service.get(), &UsageService::limitsChanged);
+    QSignalSpy statusChanges(service.get(), &UsageService::statusChanged);
+    QSignalSpy percentChanges(service.get(), &UsageService::menuBarPercentChanged);
+    QSignalSpy updateChanges(service.get(), &UsageService::lastUpdatedChanged);
+    QSignalSpy tokenChanges(service.get(), &UsageService::cachedTokenChanged);
+    waitForRefresh(*service, [&service] { service->refresh(true); });
+
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(limitChanges.count() + statusChanges.count() + percentChanges.count() + updateChanges.count() +
+                  tokenChanges.count(),
+              0);
+
+    server.script({{200, R"({"limits": [{"kind": "session", "percent": 82}]})"}});
+    waitForRefresh(*service, [&service] { service->refresh(true); });
+    EXPECT_EQ(limitChanges.count(), 1);
+    EXPECT_EQ(percentChanges.count(), 1);
+}
+
+struct BaseUrlCase {
+    const char* name;
+    QByteArray environment; // empty: unset
+    QString expectedUrl;
+};
+
+class UsageRequestUrl : public testing::TestWithParam<BaseUrlCase> {};
+
+TEST_P(UsageRequestUrl, ComesFromTheEnvironmentOrTheVendorHost) {
+    const QByteArray previous = qgetenv("QUILLNEST_USAGE_BASE_URL");
+    if (GetParam().environment.isEmpty())
+        qunsetenv("QUILLNEST_USAGE_BASE_URL");
+    else
+        qputenv("QUILLNEST_USAGE_BASE_URL", GetParam().environment);
+
+    const QNetworkRequest request = quillnest::usageRequest(quillnest::defaultUsageBaseUrl(), u"t"_s);
+
+    EXPECT_EQ(request.url().toString(), GetParam().expectedUrl);
+    EXPECT_EQ(request.transferTimeout(), 60000);
+    if (previous.isEmpty())
+        qunsetenv("QUILLNEST_USAGE_BASE_URL");
+    else
+        qputenv("QUILLNEST_USAGE_BASE_URL", previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, UsageRequestUrl,
+    testing::Values(BaseUrlCase{"vendorHost", {}, u"https://api.anthropic.com/api/oauth/usage"_s},
+                    BaseUrlCase{"localServer", "http://127.0.0.1:8123", u"http://127.0.0.1:8123/api/oauth/usage"_s},
+                    BaseUrlCase{"trailingSlash", "http://127.0.0.1:8123/", u"http://127.0.0.1:8123/api/oauth/usage"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
