@@ -1,0 +1,119 @@
+// The 3-second poll for remote decisions against a database of 10,000
+// records, 60 of them decided. Starts its own throwaway PostgreSQL server.
+#include "cloud_sync_manager.h"
+#include "postgres_cloud_database.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int recordCount = 10'000;
+constexpr int decidedCount = 60;
+
+struct PollSetup {
+    std::unique_ptr<quillnest::CloudSyncManager> manager;
+    PGconn* admin = nullptr;
+};
+
+PollSetup* setup = nullptr;
+
+bool runServerScript(const QString& action, const QString& directory) {
+    return QProcess::execute(QStringLiteral(QUILLNEST_POSTGRES_SERVER_SCRIPT), {action, directory}) == 0;
+}
+
+bool execute(PGconn* connection, const char* sql) {
+    PGresult* result = PQexec(connection, sql);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(result));
+    }
+    PQclear(result);
+    return ok;
+}
+
+// One poll, from the call on the main thread to the records back on it.
+std::size_t pollOnce() {
+    auto received = std::make_shared<std::optional<std::size_t>>();
+    setup->manager->fetchRespondedRecords(
+        [received](const quillnest::CloudResult<std::vector<quillnest::CloudApprovalRecord>>& result) {
+            received->emplace(result.ok() ? result.value().size() : 0);
+        });
+    while (!received->has_value()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return **received;
+}
+
+void BM_PollDecidedRecords(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pollOnce());
+    }
+    if (pollOnce() != 50) {
+        state.SkipWithError("the poll did not return 50 records");
+    }
+}
+BENCHMARK(BM_PollDecidedRecords)->Unit(benchmark::kMillisecond);
+
+// The same poll once the index is gone: what the index buys.
+void BM_PollDecidedRecordsWithoutIndex(benchmark::State& state) {
+    execute(setup->admin, "DROP INDEX IF EXISTS cloud_records_by_status");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pollOnce());
+    }
+}
+BENCHMARK(BM_PollDecidedRecordsWithoutIndex)->Unit(benchmark::kMillisecond);
+
+const char* seedSql =
+    "INSERT INTO cloud_records (record_name, record_type, request_id, session_id, event_type, tool_name, "
+    "summary_text, risk_level, status, working_directory, created_at, device_name, chat_summary, "
+    "transcript_snippets_json, responded_at, responded_by) "
+    "SELECT id, 'ApprovalRequest', id, 'session-' || (i % 40), 'PreToolUse', 'Bash', "
+    "'git commit -m \"Änderung ' || i || '\" && npm run build -- --production --verbose', "
+    "'high', CASE WHEN i <= 60 THEN (CASE WHEN i % 2 = 0 THEN 'approved' ELSE 'denied' END) "
+    "WHEN i % 3 = 0 THEN 'expired' ELSE 'pending' END, '/home/me/dev/app', now() - i * interval '1 minute', "
+    "'werkbank', 'Build reparieren', repeat('{\"role\":\"assistant\",\"text\":\"Ich baue jetzt.\"},', 20), "
+    "CASE WHEN i <= 60 OR i % 3 = 0 THEN now() - i * interval '30 seconds' END, "
+    "CASE WHEN i <= 60 THEN 'iPhone' END "
+    "FROM (SELECT i, upper(gen_random_uuid()::text) AS id FROM generate_series(1, 10000) AS i) AS seed;"
+    "ANALYZE cloud_records;";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    static_assert(recordCount == 10'000 && decidedCount == 60, "the seed statement writes these numbers");
+    const QString directory = QStringLiteral("/tmp/quillnest-bench-pg-%1").arg(getpid());
+    if (!runServerScript(QStringLiteral("start"), directory)) {
+        std::fprintf(stderr, "cannot start a PostgreSQL server in %s\n", qPrintable(directory));
+        return 1;
+    }
+    const QString url = QStringLiteral("postgresql:///postgres?user=postgres&host=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(directory));
+    PollSetup state;
+    setup = &state;
+    state.manager = std::make_unique<quillnest::CloudSyncManager>(
+        std::make_unique<quillnest::PostgresCloudDatabase>(url), "werkbank");
+    state.admin = PQconnectdb(("host=" + directory.toStdString() + " user=postgres dbname=postgres").c_str());
+    PQsetNoticeProcessor(
+        state.admin, [](void*, const char*) {}, nullptr);
+    pollOnce(); // creates the table
+    int status = 1;
+    if (PQstatus(state.admin) == CONNECTION_OK && execute(state.admin, seedSql)) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    PQfinish(state.admin);
+    state.manager.reset();
+    runServerScript(QStringLiteral("stop"), directory);
+    return status;
+}
