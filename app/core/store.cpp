@@ -3,7 +3,9 @@
 #include "store_schema.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <iostream>
+#include <tuple>
 
 namespace quillnest {
 namespace {
@@ -39,19 +41,20 @@ std::optional<tandrel::Timestamp> timestamp(const std::optional<std::int64_t>& s
     return seconds ? std::optional(timestamp(*seconds)) : std::nullopt;
 }
 
+// Every member is given, so no default (the current time) is computed per row.
 CDSession sessionFromRow(const SqliteStatement& row) {
-    CDSession session;
-    session.persistentId = row.integer(0);
-    session.sessionId = row.text(1);
-    session.deviceName = row.text(2);
-    session.clientInfo = row.optionalText(3);
-    session.chatSummary = row.optionalText(4);
-    session.workingDirectory = row.optionalText(5);
-    session.transcriptPath = row.optionalText(6);
-    session.createdAt = timestamp(row.integer(7));
-    session.lastActivityAt = timestamp(row.integer(8));
-    session.transcriptSnippetsData = row.optionalText(9);
-    return session;
+    return CDSession{
+        .persistentId = row.integer(0),
+        .sessionId = row.text(1),
+        .deviceName = row.text(2),
+        .clientInfo = row.optionalText(3),
+        .chatSummary = row.optionalText(4),
+        .workingDirectory = row.optionalText(5),
+        .transcriptPath = row.optionalText(6),
+        .createdAt = timestamp(row.integer(7)),
+        .lastActivityAt = timestamp(row.integer(8)),
+        .transcriptSnippetsData = row.optionalText(9),
+    };
 }
 
 // A row whose request id cannot be read was not written by this store; it is
@@ -60,22 +63,22 @@ std::optional<CDApprovalRequest> requestFromRow(const SqliteStatement& row) {
     const auto requestId = tandrel::Uuid::parse(row.text(1));
     if (!requestId)
         return std::nullopt;
-    CDApprovalRequest request;
-    request.persistentId = row.integer(0);
-    request.requestId = *requestId;
-    request.session = row.optionalInteger(2);
-    request.eventType = row.text(3);
-    request.toolName = row.text(4);
-    request.toolInputJSON = row.text(5);
-    request.summaryText = row.text(6);
-    request.riskLevel = row.text(7);
-    request.status = row.text(8);
-    request.createdAt = timestamp(row.integer(9));
-    request.respondedAt = timestamp(row.optionalInteger(10));
-    request.respondedBy = row.optionalText(11);
-    request.denyReason = row.optionalText(12);
-    request.cloudRecordId = row.optionalText(13);
-    return request;
+    return CDApprovalRequest{
+        .persistentId = row.integer(0),
+        .requestId = *requestId,
+        .session = row.optionalInteger(2),
+        .eventType = row.text(3),
+        .toolName = row.text(4),
+        .toolInputJSON = row.text(5),
+        .summaryText = row.text(6),
+        .riskLevel = row.text(7),
+        .status = row.text(8),
+        .createdAt = timestamp(row.integer(9)),
+        .respondedAt = timestamp(row.optionalInteger(10)),
+        .respondedBy = row.optionalText(11),
+        .denyReason = row.optionalText(12),
+        .cloudRecordId = row.optionalText(13),
+    };
 }
 
 // Single-row lookups reset their statement at once so that no read stays open.
@@ -144,6 +147,10 @@ void configureFile(SqliteDatabase& database) {
     // Also the first read of the file: a file that is not a database fails here.
     database.execute("PRAGMA journal_mode = WAL");
     database.execute("PRAGMA synchronous = NORMAL");
+    // The session list reads every session on each refresh: keep the pages
+    // in memory rather than copying them in from the file each time.
+    database.execute("PRAGMA cache_size = -32768");
+    database.execute("PRAGMA mmap_size = 268435456");
 }
 
 } // namespace
@@ -171,7 +178,7 @@ struct Store::Statements {
         , pendingRequestsBefore(db, selectRequests("WHERE status = 'pending' AND created_at < ?1"))
         , requestById(db, selectRequests("WHERE request_id = ?1 ORDER BY id LIMIT 1"))
         , sessionById(db, selectSessions("WHERE session_id = ?1 ORDER BY id LIMIT 1"))
-        , sessionsByActivity(db, selectSessions("ORDER BY last_activity_at DESC, id DESC"))
+        , everySession(db, selectSessions(""))
         , requestsOfSession(db, selectRequests("WHERE session = ?1 ORDER BY id"))
         , openRequestsOfSession(db, selectRequests("WHERE session = ?1 AND status = 'pending' ORDER BY id"))
         , sessionByPersistentId(db, selectSessions("WHERE id = ?1")) {}
@@ -186,7 +193,7 @@ struct Store::Statements {
     SqliteStatement pendingRequestsBefore;
     SqliteStatement requestById;
     SqliteStatement sessionById;
-    SqliteStatement sessionsByActivity;
+    SqliteStatement everySession;
     SqliteStatement requestsOfSession;
     SqliteStatement openRequestsOfSession;
     SqliteStatement sessionByPersistentId;
@@ -345,8 +352,14 @@ std::optional<CDSession> Store::fetchSession(std::string_view sessionId) {
     return read([this, sessionId] { return firstSession(m_statements->sessionById.reset().bind(1, sessionId)); });
 }
 
+// One pass over the table and a sort here is cheaper than following the
+// activity index to every row.
 std::vector<CDSession> Store::fetchSessions() {
-    return read([this] { return allSessions(m_statements->sessionsByActivity.reset()); });
+    auto sessions = read([this] { return allSessions(m_statements->everySession.reset()); });
+    std::sort(sessions.begin(), sessions.end(), [](const CDSession& a, const CDSession& b) {
+        return std::tie(b.lastActivityAt, b.persistentId) < std::tie(a.lastActivityAt, a.persistentId);
+    });
+    return sessions;
 }
 
 std::vector<CDApprovalRequest> Store::requests(const CDSession& session) {
