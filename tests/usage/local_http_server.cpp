@@ -80,7 +80,8 @@ void LocalHttpServer::answer(QTcpSocket* socket) {
         m_script.pop_front();
     }
     socket->write("HTTP/1.1 " + QByteArray::number(m_last.status) + ' ' + reasonPhrase(m_last.status) + "\r\n" +
-                  "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(m_last.body.size()) +
+                  "Content-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(m_last.body.size() + (m_last.cutShort ? 100 : 0)) +
                   "\r\nConnection: close\r\n\r\n" + m_last.body);
     socket->disconnectFromHost();
 }

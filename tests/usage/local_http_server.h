@@ -23,6 +23,7 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
+        bool cutShort = false; // announce more bytes than are sent, then close
     };
 
     struct Request {

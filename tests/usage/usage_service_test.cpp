@@ -238,9 +238,17 @@ INSTANTIATE_TEST_SUITE_P(Logins, UsageServiceWithoutLogin,
                                          MissingLoginCase{"unreadable", true, UsageStatus::Kind::accessDenied}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UsageServiceTest, ServerErrorKeepsTheLastGoodValues) {
+struct UnexpectedStatusCase {
+    const char* name;
+    int status;
+};
+
+class UsageServiceUnexpectedStatus : public UsageServiceTest,
+                                     public testing::WithParamInterface<UnexpectedStatusCase> {};
+
+TEST_P(UsageServiceUnexpectedStatus, KeepsTheLastGoodValuesAndNamesTheStatus) {
     writeAgentLogin("agent-token");
-    server.script({{200, threeLimits}, {500, "oops"}});
+    server.script({{200, threeLimits}, {GetParam().status, "oops"}});
     auto service = startedService();
 
     now = now.addSecs(300);
@@ -248,12 +256,19 @@ TEST_F(UsageServiceTest, ServerErrorKeepsTheLastGoodValues) {
     QSignalSpy updateChanges(service.get(), &UsageService::lastUpdatedChanged);
     waitForRefresh(*service, [&service] { service->refreshNow(); });
 
-    EXPECT_EQ(service->status(), UsageStatus::error(u"HTTP 500"_s));
+    EXPECT_EQ(service->status(), UsageStatus::error(u"HTTP %1"_s.arg(GetParam().status)));
     EXPECT_EQ(service->limits(), threeLimitsParsed);
     EXPECT_EQ(service->lastUpdated(), startTime);
     EXPECT_EQ(limitChanges.count() + updateChanges.count(), 0);
     EXPECT_EQ(service->cachedToken(), u"agent-token"_s) << "only a rejection drops the token";
 }
+
+INSTANTIATE_TEST_SUITE_P(Statuses, UsageServiceUnexpectedStatus,
+                         testing::Values(UnexpectedStatusCase{"serverError", 500},
+                                         UnexpectedStatusCase{"tooManyRequests", 429},
+                                         UnexpectedStatusCase{"badRequest", 400},
+                                         UnexpectedStatusCase{"notFound", 404}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UsageServiceTest, TransportErrorKeepsCachedValuesAndNeverShowsTheToken) {
     QTcpServer closed;
@@ -277,6 +292,17 @@ TEST_F(UsageServiceTest, TransportErrorKeepsCachedValuesAndNeverShowsTheToken) {
     EXPECT_EQ(service->lastUpdated(), startTime.addDays(-1));
     for (const QString& text : messages + QStringList{service->status().message})
         EXPECT_FALSE(text.contains(u"secret-agent-token"_s)) << text.toStdString();
+}
+
+TEST_F(UsageServiceTest, BodyCutShortIsATransportErrorNotAnEmptyAnswer) {
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}, {200, R"({"limits": [{"kind": "session", "percent": 9)", true}});
+    auto service = startedService();
+
+    waitForRefresh(*service, [&service] { service->refreshNow(); });
+
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::error);
+    EXPECT_EQ(service->limits(), threeLimitsParsed);
 }
 
 struct MalformedCase {
