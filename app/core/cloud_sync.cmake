@@ -6,5 +6,5 @@ add_library(quillnest_cloud STATIC
 )
 target_include_directories(quillnest_cloud PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quillnest_cloud
-    PUBLIC quillnest_platform tandrel_shared Qt6::Core
+    PUBLIC quillnest_core quillnest_platform tandrel_shared Qt6::Core
     PRIVATE quillnest_flags)

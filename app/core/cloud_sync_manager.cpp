@@ -1,16 +1,13 @@
 #include "cloud_sync_manager.h"
 
+#include "diagnostics.h"
+
 #include <QTimeZone>
 #include <cstdio>
 
 namespace quillnest {
 
 namespace {
-
-void printDiagnostic(const QString& line) {
-    std::fputs(line.toUtf8().append('\n').constData(), stdout);
-    std::fflush(stdout);
-}
 
 QString qText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

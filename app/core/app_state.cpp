@@ -1,0 +1,417 @@
+#include "app_state.h"
+
+#include "cloud_database.h"
+#include "diagnostics.h"
+#include "hook_installer.h"
+#include "notifier.h"
+#include "owner_authenticator.h"
+#include "request_notification.h"
+#include "tandrel/home_directory.h"
+#include "tandrel/ipc_coding.h"
+
+#include <QSettings>
+#include <QSysInfo>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace quillnest {
+namespace {
+
+// The hook gives up after the timeout; these extra seconds let it finish first.
+constexpr double expiryGraceSeconds = 30;
+constexpr int snippetLimit = 5;
+const auto setupCompleteKey = QStringLiteral("setupComplete");
+
+// The moment before which a pending request has expired; absent when the
+// configured timeout is too large to ever end.
+std::optional<tandrel::Timestamp> expiryCutoff(tandrel::Timestamp now, const tandrel::TandrelConfig& config) {
+    const double lifetime = config.approvalTimeoutSeconds + expiryGraceSeconds;
+    constexpr double longestLifetime = 1e11; // about 3,000 years
+    if (!(lifetime < longestLifetime))
+        return std::nullopt;
+    return now - std::chrono::seconds(static_cast<std::int64_t>(std::floor(lifetime)));
+}
+
+bool isExpired(const tandrel::ToolApprovalRequest& request, tandrel::Timestamp now,
+               const tandrel::TandrelConfig& config) {
+    const auto cutoff = expiryCutoff(now, config);
+    return cutoff && request.createdAt < *cutoff;
+}
+
+CDApprovalRequest storedRequest(const tandrel::ToolApprovalRequest& request, const CDSession& session) {
+    CDApprovalRequest record;
+    record.requestId = request.id;
+    record.session = session.persistentId;
+    record.eventType = std::string(tandrel::rawValue(request.eventType));
+    record.toolName = request.toolName;
+    record.toolInputJSON = tandrel::encodeCompact(tandrel::toJson(request.toolInput));
+    record.summaryText = request.summary();
+    record.riskLevel = std::string(tandrel::rawValue(request.riskLevel));
+    record.status = "pending";
+    record.createdAt = request.createdAt;
+    return record;
+}
+
+CloudSessionDetails cloudDetails(const CDSession& session) {
+    return {session.deviceName, session.chatSummary, session.workingDirectory, session.transcriptSnippetsData};
+}
+
+bool isLetterOrDigit(QChar character) {
+    return character.isLetterOrNumber() && character.category() != QChar::Number_Letter &&
+           character.category() != QChar::Number_Other;
+}
+
+} // namespace
+
+AppState::AppState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_ipc(std::move(dependencies.ipc))
+    , m_store(dependencies.modelContext)
+    , m_authenticator(std::move(dependencies.authenticator))
+    , m_notifier(std::move(dependencies.notifier))
+    , m_installer(std::move(dependencies.installer))
+    , m_hostName(std::move(dependencies.hostName))
+    , m_clock(std::move(dependencies.clock))
+    , m_fileWatcher(m_ipc)
+    , m_cloudSync(std::make_unique<CloudSyncManager>(std::move(dependencies.cloudDatabase), m_hostName, m_clock)) {
+    m_isSetupComplete = QSettings().value(setupCompleteKey, false).toBool();
+    const auto config = loadConfig();
+    m_sessionOverrides = config.sessionOverrides;
+    m_hookEnabled = !config.hookDisabled;
+    m_pollTimer.setInterval(dependencies.pollInterval);
+    startWatching();
+    reinstallOutdatedHook();
+    refresh();
+}
+
+AppState::~AppState() = default;
+
+std::string AppState::defaultHostName() {
+    return QSysInfo::machineHostName().toStdString();
+}
+
+QVariantMap AppState::sessionOverridesMap() const {
+    QVariantMap map;
+    for (const auto& [session, enabled] : m_sessionOverrides)
+        map.insert(QString::fromStdString(session), enabled);
+    return map;
+}
+
+void AppState::startWatching() {
+    m_fileWatcher.onNewRequest = [this](const tandrel::ToolApprovalRequest& request) {
+        handleNewRequest(request);
+    };
+    m_fileWatcher.start();
+    connect(&m_pollTimer, &QTimer::timeout, this, &AppState::pollCloudResponses);
+    m_pollTimer.start();
+}
+
+void AppState::reinstallOutdatedHook() {
+    if (!m_installer || !std::filesystem::exists(HookInstaller::hookDestination()) || !m_installer->isHookOutdated())
+        return;
+    try {
+        m_installer->installHook();
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Hook reinstall failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void AppState::setModelContext(Store* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit modelContextChanged();
+    refresh();
+}
+
+void AppState::setSetupComplete(bool complete) {
+    if (m_isSetupComplete == complete)
+        return;
+    m_isSetupComplete = complete;
+    QSettings().setValue(setupCompleteKey, complete);
+    emit isSetupCompleteChanged(complete);
+}
+
+void AppState::setHookEnabled(bool enabled) {
+    if (m_hookEnabled == enabled)
+        return;
+    m_hookEnabled = enabled;
+    auto config = loadConfig();
+    config.hookDisabled = !enabled;
+    try {
+        config.save(m_ipc.configFile());
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
+    }
+    emit hookEnabledChanged(enabled);
+}
+
+tandrel::TandrelConfig AppState::loadConfig() const {
+    return tandrel::TandrelConfig::load(m_ipc.configFile());
+}
+
+void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
+    if (!m_store)
+        return;
+    if (isExpired(request, m_clock(), loadConfig())) {
+        m_fileWatcher.forgetAndDelete(request.id);
+        return;
+    }
+    if (const auto existing = m_store->fetchRequest(request.id)) {
+        if (existing->status == "pending")
+            refresh();
+        return;
+    }
+    const CDSession session = sessionFor(request);
+    auto record = storedRequest(request, session);
+    m_store->insert(record);
+    refresh();
+    if (m_notifier)
+        m_notifier->post(requestNotification(request, session));
+    uploadToCloud(request, session);
+}
+
+CDSession AppState::sessionFor(const tandrel::ToolApprovalRequest& request) {
+    auto session = m_store->fetchSession(request.sessionId);
+    if (!session) {
+        session = CDSession{};
+        session->sessionId = request.sessionId;
+        session->deviceName = m_hostName;
+        session->workingDirectory = request.workingDirectory;
+        session->createdAt = m_clock();
+        m_store->insert(*session);
+    }
+    session->lastActivityAt = m_clock();
+    if (request.transcriptPath)
+        session->transcriptPath = request.transcriptPath;
+    m_store->save(*session);
+    updateSessionTranscript(*session);
+    return *session;
+}
+
+void AppState::uploadToCloud(const tandrel::ToolApprovalRequest& request, const CDSession& session) {
+    m_cloudSync->upload(request, cloudDetails(session));
+}
+
+void AppState::updateSessionTranscript(CDSession& session) {
+    const auto path = session.transcriptPath ? session.transcriptPath : derivedTranscriptPath(session);
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(*path, error))
+        return;
+    session.transcriptPath = path;
+    session.chatSummary = m_transcriptReader.readSessionMeta(*path).title;
+    session.setTranscriptSnippets(m_transcriptReader.readMessages(*path, snippetLimit));
+    if (m_store)
+        m_store->save(session);
+}
+
+std::optional<std::string> AppState::derivedTranscriptPath(const CDSession& session) const {
+    if (!session.workingDirectory || session.workingDirectory->empty())
+        return std::nullopt;
+    QString project = QString::fromStdString(*session.workingDirectory);
+    for (QChar& character : project) {
+        if (!isLetterOrDigit(character))
+            character = u'-';
+    }
+    const auto path =
+        tandrel::homeDirectory() / ".claude/projects" / project.toStdString() / (session.sessionId + ".jsonl");
+    return path.string();
+}
+
+void AppState::refresh() {
+    if (!m_store)
+        return;
+    expireStaleRequests();
+    m_pendingRequests = m_store->fetchPendingRequests();
+    m_sessions = m_store->fetchSessions();
+    emit pendingRequestsChanged();
+    emit sessionsChanged();
+}
+
+void AppState::expireStaleRequests() {
+    if (!m_store)
+        return;
+    const auto cutoff = expiryCutoff(m_clock(), loadConfig());
+    if (!cutoff)
+        return;
+    std::vector<tandrel::Uuid> expired;
+    for (auto record : m_store->fetchPendingRequests(*cutoff)) {
+        record.status = "expired";
+        m_store->save(record);
+        m_fileWatcher.forgetAndDelete(record.requestId);
+        if (m_notifier)
+            m_notifier->withdraw(QString::fromStdString(record.requestId.toString()));
+        expired.push_back(record.requestId);
+    }
+    for (const auto& requestId : expired)
+        m_cloudSync->markExpired(requestId);
+}
+
+bool AppState::needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const {
+    return request.riskLevel == "critical" && config.requireBiometricForCritical;
+}
+
+void AppState::approve(const CDApprovalRequest& request) {
+    if (!needsOwnerAuthentication(request, loadConfig())) {
+        commitApproval(request);
+        return;
+    }
+    authenticateThen(QStringLiteral("Critical-Risk Aktion genehmigen: ") + QString::fromStdString(request.toolName),
+                     [this, request] { commitApproval(currentRecord(request).value_or(request)); });
+}
+
+void AppState::approveAll() {
+    std::vector<CDApprovalRequest> taken;
+    std::copy_if(m_pendingRequests.begin(), m_pendingRequests.end(), std::back_inserter(taken),
+                 [](const CDApprovalRequest& request) { return request.status == "pending"; });
+    const auto config = loadConfig();
+    const auto commitAll = [this, taken] {
+        for (const auto& request : taken)
+            commitApproval(currentRecord(request).value_or(request));
+    };
+    const bool anyCritical = std::any_of(taken.begin(), taken.end(), [&](const CDApprovalRequest& request) {
+        return needsOwnerAuthentication(request, config);
+    });
+    if (!anyCritical) {
+        commitAll();
+        return;
+    }
+    authenticateThen(QString::number(taken.size()) + QStringLiteral(" Anfragen genehmigen (enthält Critical-Risk)"),
+                     commitAll);
+}
+
+// Without an authenticator nobody can confirm, so nothing is approved.
+void AppState::authenticateThen(const QString& reason, std::function<void()> onSuccess) {
+    if (!m_authenticator)
+        return;
+    m_authenticator->authenticate(reason, this, [onSuccess = std::move(onSuccess)](bool authenticated) {
+        if (authenticated)
+            onSuccess();
+    });
+}
+
+void AppState::deny(const CDApprovalRequest& request, const std::optional<std::string>& reason) {
+    commitDecision(request, false, reason);
+}
+
+void AppState::denyAll() {
+    const auto taken = m_pendingRequests;
+    for (const auto& request : taken) {
+        if (request.status == "pending")
+            deny(request);
+    }
+}
+
+void AppState::commitApproval(const CDApprovalRequest& request) {
+    commitDecision(request, true, std::nullopt);
+}
+
+void AppState::commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason) {
+    try {
+        m_ipc.writeResponse({request.requestId, approved, reason, m_hostName, m_clock()});
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
+    }
+    settleFiles(request.requestId);
+    m_cloudSync->markResponded(request.requestId, approved, m_hostName, reason);
+    request.status = approved ? "approved" : "denied";
+    request.respondedAt = m_clock();
+    request.respondedBy = m_hostName;
+    if (!approved)
+        request.denyReason = reason;
+    saveStore(request);
+    refresh();
+}
+
+void AppState::settleFiles(const tandrel::Uuid& requestId) {
+    m_fileWatcher.forgetAndDelete(requestId);
+    if (m_notifier)
+        m_notifier->withdraw(QString::fromStdString(requestId.toString()));
+    emit requestDecided(requestId);
+}
+
+void AppState::saveStore(const CDApprovalRequest& request) {
+    if (m_store && request.persistentId)
+        m_store->save(request);
+}
+
+std::optional<CDApprovalRequest> AppState::currentRecord(const CDApprovalRequest& request) const {
+    if (!m_store)
+        return std::nullopt;
+    return m_store->fetchRequest(request.requestId);
+}
+
+void AppState::pollCloudResponses() {
+    if (!m_store || m_pollInFlight)
+        return;
+    m_pollInFlight = true;
+    m_cloudSync->fetchRespondedRecords([this](const CloudResult<std::vector<CloudApprovalRecord>>& result) {
+        m_pollInFlight = false;
+        if (result.ok())
+            applyRemoteDecisions(result.value());
+        refresh();
+    });
+}
+
+void AppState::applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records) {
+    if (!m_store)
+        return;
+    for (const auto& record : records)
+        applyRemoteDecision(record);
+}
+
+bool AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
+    if (!record.respondedBy)
+        return false;
+    try {
+        m_ipc.writeResponse(
+            {record.requestId, record.status == "approved", record.denyReason, *record.respondedBy, m_clock()});
+    } catch (const std::exception&) {
+    }
+    settleFiles(record.requestId);
+    auto stored = m_store->fetchRequest(record.requestId);
+    if (!stored || stored->status != "pending")
+        return false;
+    stored->status = record.status;
+    stored->respondedAt = record.respondedAt;
+    stored->respondedBy = record.respondedBy;
+    stored->denyReason = record.denyReason;
+    m_store->save(*stored);
+    printDiagnostic(QStringLiteral("Remote response applied: ") + QString::fromStdString(record.requestId.toString()) +
+                    QStringLiteral(" \u2192 ") + QString::fromStdString(record.status) + QStringLiteral(" by ") +
+                    QString::fromStdString(*record.respondedBy));
+    return true;
+}
+
+void AppState::setSessionOverride(const std::string& sessionId, std::optional<bool> value) {
+    auto config = loadConfig();
+    if (value)
+        config.sessionOverrides[sessionId] = *value;
+    else
+        config.sessionOverrides.erase(sessionId);
+    try {
+        config.save(m_ipc.configFile());
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
+    }
+    adoptOverrides(config);
+}
+
+void AppState::adoptOverrides(const tandrel::TandrelConfig& config) {
+    if (m_sessionOverrides == config.sessionOverrides)
+        return;
+    m_sessionOverrides = config.sessionOverrides;
+    emit sessionOverridesChanged();
+}
+
+void AppState::clearCompletedHistory() {
+    if (!m_store)
+        return;
+    for (const auto& session : m_store->fetchSessions()) {
+        if (m_store->openRequests(session).empty())
+            m_store->remove(session);
+    }
+    refresh();
+}
+
+} // namespace quillnest

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "cd_approval_request.h"
+#include "cd_session.h"
+#include "cloud_approval_record.h"
+#include "cloud_sync_manager.h"
+#include "file_watcher.h"
+#include "store.h"
+#include "tandrel/file_ipc.h"
+#include "tandrel/tandrel_config.h"
+#include "transcript_reader.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillnest {
+
+class CloudDatabase;
+class HookInstaller;
+class Notifier;
+class OwnerAuthenticator;
+
+// The one observable state of the application: turns request files of the
+// hook into stored requests, lets the user approve or deny them, writes the
+// decision for the waiting hook, mirrors it to the cloud, applies decisions
+// made on other devices, expires what nobody answered and keeps the hook
+// switches in config.json. Lives on the main thread; no operation throws.
+class AppState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(
+        std::vector<quillnest::CDApprovalRequest> pendingRequests READ pendingRequests NOTIFY pendingRequestsChanged)
+    Q_PROPERTY(std::vector<quillnest::CDSession> sessions READ sessions NOTIFY sessionsChanged)
+    Q_PROPERTY(bool isSetupComplete READ isSetupComplete WRITE setSetupComplete NOTIFY isSetupCompleteChanged)
+    Q_PROPERTY(std::vector<quillnest::CloudApprovalRecord> cloudPendingRecords READ cloudPendingRecords NOTIFY
+                   cloudPendingRecordsChanged)
+    Q_PROPERTY(QVariantMap sessionOverrides READ sessionOverridesMap NOTIFY sessionOverridesChanged)
+    Q_PROPERTY(bool hookEnabled READ hookEnabled WRITE setHookEnabled NOTIFY hookEnabledChanged)
+
+public:
+    using Clock = std::function<tandrel::Timestamp()>;
+
+    struct Dependencies {
+        tandrel::FileIPC ipc;
+        // The history; without it new requests are not stored (see setModelContext).
+        Store* modelContext = nullptr;
+        std::unique_ptr<CloudDatabase> cloudDatabase;
+        std::shared_ptr<OwnerAuthenticator> authenticator;
+        std::shared_ptr<Notifier> notifier;
+        // Keeps the installed hook current; absent when no hook is bundled.
+        std::shared_ptr<HookInstaller> installer;
+        // Names this computer in responses and records.
+        std::string hostName = defaultHostName();
+        Clock clock = &tandrel::currentTime;
+        std::chrono::milliseconds pollInterval = std::chrono::seconds(3);
+    };
+
+    // Reads the set-up flag and the configuration, starts watching the pending
+    // directory and the cloud poll, and reinstalls an outdated hook.
+    explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
+    ~AppState() override;
+
+    static std::string defaultHostName();
+
+    const std::vector<CDApprovalRequest>& pendingRequests() const { return m_pendingRequests; }
+    const std::vector<CDSession>& sessions() const { return m_sessions; }
+    bool isSetupComplete() const { return m_isSetupComplete; }
+    const std::vector<CloudApprovalRecord>& cloudPendingRecords() const { return m_cloudPendingRecords; }
+    const std::map<std::string, bool>& sessionOverrides() const { return m_sessionOverrides; }
+    QVariantMap sessionOverridesMap() const;
+    bool hookEnabled() const { return m_hookEnabled; }
+    Store* modelContext() const { return m_store; }
+    const std::string& hostName() const { return m_hostName; }
+    FileWatcher& fileWatcher() { return m_fileWatcher; }
+    CloudSyncManager& cloudSync() { return *m_cloudSync; }
+    const tandrel::FileIPC& ipc() const { return m_ipc; }
+
+    void setModelContext(Store* store);
+    void setSetupComplete(bool complete);
+    void setHookEnabled(bool enabled);
+
+    void refresh();
+    void approve(const CDApprovalRequest& request);
+    void deny(const CDApprovalRequest& request, const std::optional<std::string>& reason = std::nullopt);
+    void approveAll();
+    void denyAll();
+    void setSessionOverride(const std::string& sessionId, std::optional<bool> value);
+    void clearCompletedHistory();
+    void updateSessionTranscript(CDSession& session);
+    std::optional<std::string> derivedTranscriptPath(const CDSession& session) const;
+    void expireStaleRequests();
+    void pollCloudResponses();
+
+signals:
+    void pendingRequestsChanged();
+    void sessionsChanged();
+    void isSetupCompleteChanged(bool complete);
+    void cloudPendingRecordsChanged();
+    void sessionOverridesChanged();
+    void hookEnabledChanged(bool enabled);
+    void modelContextChanged();
+    // A decision reached the response file (locally or from another device).
+    void requestDecided(const tandrel::Uuid& requestId);
+
+private:
+    void startWatching();
+    void reinstallOutdatedHook();
+    void handleNewRequest(const tandrel::ToolApprovalRequest& request);
+    CDSession sessionFor(const tandrel::ToolApprovalRequest& request);
+    void uploadToCloud(const tandrel::ToolApprovalRequest& request, const CDSession& session);
+    void applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records);
+    bool applyRemoteDecision(const CloudApprovalRecord& record);
+    void authenticateThen(const QString& reason, std::function<void()> onSuccess);
+    void commitApproval(const CDApprovalRequest& request);
+    void commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason);
+    void settleFiles(const tandrel::Uuid& requestId);
+    bool needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const;
+    tandrel::TandrelConfig loadConfig() const;
+    void saveStore(const CDApprovalRequest& request);
+    void adoptOverrides(const tandrel::TandrelConfig& config);
+    std::optional<CDApprovalRequest> currentRecord(const CDApprovalRequest& request) const;
+
+    tandrel::FileIPC m_ipc;
+    Store* m_store;
+    std::shared_ptr<OwnerAuthenticator> m_authenticator;
+    std::shared_ptr<Notifier> m_notifier;
+    std::shared_ptr<HookInstaller> m_installer;
+    std::string m_hostName;
+    Clock m_clock;
+    FileWatcher m_fileWatcher;
+    TranscriptReader m_transcriptReader;
+    std::unique_ptr<CloudSyncManager> m_cloudSync;
+    QTimer m_pollTimer;
+    bool m_pollInFlight = false;
+
+    std::vector<CDApprovalRequest> m_pendingRequests;
+    std::vector<CDSession> m_sessions;
+    bool m_isSetupComplete = false;
+    std::vector<CloudApprovalRecord> m_cloudPendingRecords;
+    std::map<std::string, bool> m_sessionOverrides;
+    bool m_hookEnabled = true;
+};
+
+} // namespace quillnest

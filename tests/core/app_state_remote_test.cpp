@@ -1,0 +1,218 @@
+#include "app_state_test_support.h"
+#include "cloud_test_support.h"
+#include "hook_process.h"
+#include "in_memory_cloud_database.h"
+#include "postgres_cloud_database.h"
+#include "postgres_test_database.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using app_state_testing::AppStateFixture;
+using app_state_testing::bashRequest;
+using cloud_testing::processEventsUntil;
+using quillnest::AppState;
+using quillnest::CloudRecord;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+CloudRecord decidedRecord(const tandrel::Uuid& requestId, const QString& status, std::optional<QString> respondedBy,
+                          std::optional<QString> denyReason = {}) {
+    CloudRecord record{QStringLiteral("ApprovalRequest"), QString::fromStdString(requestId.toString()), {}, {}};
+    record.fields[QStringLiteral("requestId")] = record.recordName;
+    record.fields[QStringLiteral("status")] = status;
+    record.fields[QStringLiteral("respondedAt")] = QDateTime::currentDateTimeUtc();
+    if (respondedBy)
+        record.fields[QStringLiteral("respondedBy")] = *respondedBy;
+    if (denyReason)
+        record.fields[QStringLiteral("denyReason")] = *denyReason;
+    return record;
+}
+
+// Decisions written into the cloud by another device, read back by the poll.
+class RemoteDecisionTest : public testing::Test, public AppStateFixture {
+protected:
+    std::unique_ptr<AppState> start() {
+        auto cloud = std::make_unique<cloud_testing::InMemoryCloudDatabase>();
+        this->cloud = cloud.get();
+        return std::make_unique<AppState>(dependencies(std::move(cloud)));
+    }
+
+    cloud_testing::InMemoryCloudDatabase* cloud = nullptr;
+};
+
+TEST_F(RemoteDecisionTest, RemoteDenialWritesTheResponseAndMarksTheRecord) {
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 1; }));
+
+    cloud->putRecord(
+        decidedRecord(request.id, QStringLiteral("denied"), QStringLiteral("phone"), QStringLiteral("zu riskant")));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+
+    const auto stored = store->fetchRequest(request.id);
+    EXPECT_EQ(stored->status, "denied");
+    EXPECT_EQ(stored->respondedBy, "phone");
+    EXPECT_EQ(stored->denyReason, "zu riskant");
+    const auto response = ipc.readResponse(request.id);
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->approved);
+    EXPECT_EQ(response->reason, "zu riskant");
+    EXPECT_EQ(response->respondedBy, "phone");
+    EXPECT_FALSE(std::filesystem::exists(ipc.pendingFile(request.id)));
+}
+
+TEST_F(RemoteDecisionTest, RemoteRecordOfALocalDecisionOnlyRewritesTheResponse) {
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 1; }));
+    state->approve(state->pendingRequests().front());
+    ipc.removeResponse(request.id); // the hook has read it
+
+    cloud->putRecord(decidedRecord(request.id, QStringLiteral("denied"), QStringLiteral("phone")));
+    ASSERT_TRUE(processEventsUntil([&] { return ipc.readResponse(request.id).has_value(); }));
+
+    EXPECT_EQ(store->fetchRequest(request.id)->status, "approved");
+    EXPECT_EQ(store->fetchRequest(request.id)->respondedBy, "werkbank");
+}
+
+TEST_F(RemoteDecisionTest, RecordWithoutResponderIsIgnored) {
+    const auto ignored = bashRequest("make", now);
+    const auto applied = bashRequest("make test", now);
+    ipc.writePendingRequest(ignored);
+    ipc.writePendingRequest(applied);
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 2; }));
+
+    cloud->putRecord(decidedRecord(ignored.id, QStringLiteral("approved"), std::nullopt));
+    cloud->putRecord(decidedRecord(applied.id, QStringLiteral("approved"), QStringLiteral("phone")));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 1; }));
+
+    EXPECT_EQ(state->pendingRequests().front().requestId, ignored.id);
+    EXPECT_FALSE(ipc.readResponse(ignored.id));
+    EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(ignored.id)));
+}
+
+TEST_F(RemoteDecisionTest, SwitchesAndOverridesAreWrittenToTheConfiguration) {
+    auto state = start();
+    const auto configText = [&] {
+        return testing_support::readTextFile(ipc.configFile());
+    };
+
+    state->setSessionOverride("abc", true);
+    state->setSessionOverride("def", false);
+    EXPECT_EQ(tandrel::TandrelConfig::load(ipc.configFile()).sessionOverrides,
+              (std::map<std::string, bool>{{"abc", true}, {"def", false}}));
+    state->setSessionOverride("abc", std::nullopt);
+    EXPECT_EQ(state->sessionOverrides(), (std::map<std::string, bool>{{"def", false}}));
+    EXPECT_EQ(configText().find("\"abc\""), std::string::npos);
+
+    std::filesystem::remove(ipc.configFile());
+    state->setHookEnabled(true);
+    EXPECT_FALSE(std::filesystem::exists(ipc.configFile())) << "an unchanged switch writes nothing";
+    state->setHookEnabled(false);
+    EXPECT_TRUE(tandrel::TandrelConfig::load(ipc.configFile()).hookDisabled);
+}
+
+TEST_F(RemoteDecisionTest, ClearingHistoryKeepsSessionsWithOpenRequests) {
+    auto state = start();
+    const auto storedSession = [&](const std::string& id) {
+        quillnest::CDSession session;
+        session.sessionId = id;
+        store->insert(session);
+        return session;
+    };
+    const auto storedRequest = [&](const quillnest::CDSession& session, const std::string& status) {
+        quillnest::CDApprovalRequest request;
+        request.session = session.persistentId;
+        request.toolName = "Bash";
+        request.status = status;
+        store->insert(request);
+        return request;
+    };
+    const auto open = storedSession("open");
+    const auto done = storedSession("done");
+    storedRequest(open, "pending");
+    storedRequest(open, "denied");
+    const auto old = storedRequest(done, "approved");
+
+    state->clearCompletedHistory();
+
+    ASSERT_EQ(state->sessions().size(), 1u);
+    EXPECT_EQ(state->sessions().front().sessionId, "open");
+    EXPECT_EQ(store->requests(open).size(), 2u);
+    EXPECT_FALSE(store->fetchRequest(old.requestId));
+}
+
+TEST_F(RemoteDecisionTest, TranscriptPathIsDerivedFromTheWorkingDirectory) {
+    auto state = start();
+    quillnest::CDSession session;
+    session.sessionId = "abc";
+    session.workingDirectory = "/Users/me/dev/app";
+    EXPECT_EQ(state->derivedTranscriptPath(session),
+              (home.path() / ".claude/projects/-Users-me-dev-app/abc.jsonl").string());
+    session.workingDirectory = "/home/x/my.app_2";
+    EXPECT_EQ(state->derivedTranscriptPath(session),
+              (home.path() / ".claude/projects/-home-x-my-app-2/abc.jsonl").string());
+    session.workingDirectory.reset();
+    EXPECT_FALSE(state->derivedTranscriptPath(session));
+
+    state->updateSessionTranscript(session);
+    EXPECT_FALSE(session.transcriptPath) << "no path and no file: nothing changes";
+}
+
+TEST_F(RemoteDecisionTest, NewRequestTakesTitleAndSnippetsFromItsTranscript) {
+    const auto transcript = home.path() / ".claude/projects/-work-demo/session-1.jsonl";
+    std::filesystem::create_directories(transcript.parent_path());
+    std::filesystem::copy_file(std::filesystem::path(QUILLNEST_TEST_DATA_DIR) / "transcripts/short-session.jsonl",
+                               transcript);
+    ipc.writePendingRequest(bashRequest("make", now));
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 1; }));
+
+    const auto session = store->fetchSession("session-1");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->transcriptPath, transcript.string());
+    EXPECT_TRUE(session->chatSummary);
+    EXPECT_FALSE(session->transcriptSnippets().empty());
+}
+
+// The whole road: the real hook waits, quillnest-remote decides in PostgreSQL,
+// the poll applies the decision and the hook exits.
+class RemoteApprovalEndToEnd : public cloud_testing::PostgresTest, public AppStateFixture {};
+
+TEST_F(RemoteApprovalEndToEnd, DecisionOfAnotherDeviceReachesTheWaitingHook) {
+    tandrel::TandrelConfig config;
+    config.approvalTimeoutSeconds = 30;
+    config.pollIntervalMs = 20;
+    writeConfig(config);
+    AppState state(dependencies(std::make_unique<quillnest::PostgresCloudDatabase>(url())));
+    hook_testing::HookProcess hook(
+        R"({"session_id": "s", "hook_event_name": "PreToolUse", "tool_name": "Bash", "tool_input": {"command": "make deploy"}})",
+        home.path());
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
+    const auto requestId = QString::fromStdString(state.pendingRequests().front().requestId.toString());
+
+    const auto approveRemotely = [&] {
+        QProcess remote;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), url());
+        remote.setProcessEnvironment(environment);
+        remote.start(QStringLiteral(QUILLNEST_REMOTE_PROGRAM),
+                     {QStringLiteral("approve"), requestId, QStringLiteral("--by"), QStringLiteral("phone")});
+        return remote.waitForFinished(30000) && remote.exitCode() == 0;
+    };
+    // The upload runs in the background; the remote succeeds once the record is there.
+    ASSERT_TRUE(processEventsUntil(approveRemotely));
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().empty(); }));
+
+    const auto result = hook.wait();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.standardOutput.find("Approved by phone"), std::string::npos) << result.standardOutput;
+}
+
+} // namespace

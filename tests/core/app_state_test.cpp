@@ -1,0 +1,228 @@
+#include "app_state_test_support.h"
+#include "cloud_test_support.h"
+#include "hook_process.h"
+#include "in_memory_cloud_database.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+using app_state_testing::AppStateFixture;
+using app_state_testing::bashRequest;
+using cloud_testing::processEventsUntil;
+using hook_testing::HookProcess;
+using quillnest::AppState;
+using quillnest::CDApprovalRequest;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string bashEvent(const std::string& command) {
+    return R"({"session_id": "session-1", "hook_event_name": "PreToolUse", "cwd": "/work/demo",
+               "tool_name": "Bash", "tool_input": {"command": ")" +
+           command + R"("}})";
+}
+
+class AppStateTest : public testing::Test, public AppStateFixture {
+protected:
+    AppStateTest() {
+        tandrel::TandrelConfig config;
+        config.approvalTimeoutSeconds = 20;
+        config.pollIntervalMs = 20;
+        writeConfig(config);
+    }
+
+    std::unique_ptr<AppState> start() {
+        auto cloud = std::make_unique<cloud_testing::InMemoryCloudDatabase>();
+        cloudRecords = cloud.get();
+        auto state = std::make_unique<AppState>(dependenciesWith(std::move(cloud)));
+        return state;
+    }
+
+    AppState::Dependencies dependenciesWith(std::unique_ptr<quillnest::CloudDatabase> cloud) {
+        auto deps = dependencies(std::move(cloud));
+        deps.authenticator = authenticator;
+        return deps;
+    }
+
+    void usePam(const std::string& module) {
+        authenticator = app_state_testing::pamAuthenticator(home.path() / "pam.d", module);
+    }
+
+    CDApprovalRequest waitForOnePending(AppState& state) {
+        EXPECT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
+        return state.pendingRequests().empty() ? CDApprovalRequest{} : state.pendingRequests().front();
+    }
+
+    std::shared_ptr<app_state_testing::RecordingAuthenticator> authenticator;
+    cloud_testing::InMemoryCloudDatabase* cloudRecords = nullptr;
+};
+
+TEST_F(AppStateTest, ApprovedRequestLetsTheWaitingHookRun) {
+    auto state = start();
+    HookProcess hook(bashEvent("make deploy"), home.path());
+
+    const auto pending = waitForOnePending(*state);
+    EXPECT_EQ(pending.toolName, "Bash");
+    EXPECT_EQ(pending.summaryText, "make deploy");
+    EXPECT_EQ(pending.riskLevel, "medium");
+    const auto session = store->session(pending);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->deviceName, "werkbank");
+    EXPECT_EQ(session->workingDirectory, "/work/demo");
+
+    state->approve(pending);
+    const auto result = hook.wait();
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.standardOutput.find(R"("permissionDecisionReason":"Approved by werkbank")"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_TRUE(state->pendingRequests().empty());
+    const auto stored = store->fetchRequest(pending.requestId);
+    EXPECT_EQ(stored->status, "approved");
+    EXPECT_EQ(stored->respondedBy, "werkbank");
+    EXPECT_TRUE(std::filesystem::is_empty(ipc.pendingDirectory()));
+    EXPECT_TRUE(std::filesystem::is_empty(ipc.responsesDirectory()));
+}
+
+TEST_F(AppStateTest, DeniedRequestBlocksTheHookWithTheReason) {
+    auto state = start();
+    HookProcess hook(bashEvent("make deploy"), home.path());
+
+    state->deny(waitForOnePending(*state), "Nicht jetzt");
+    const auto result = hook.wait();
+
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardError, "Nicht jetzt\n");
+    EXPECT_TRUE(result.standardOutput.empty());
+    const auto stored = store->fetchPendingRequests();
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(AppStateTest, CriticalApprovalGoesThroughOwnerAuthentication) {
+    usePam("pam_permit.so");
+    auto state = start();
+    HookProcess hook(bashEvent("rm -rf build"), home.path());
+
+    const auto pending = waitForOnePending(*state);
+    EXPECT_EQ(pending.riskLevel, "critical");
+    state->approve(pending);
+    EXPECT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+
+    EXPECT_EQ(hook.wait().exitStatus, 0);
+    EXPECT_EQ(authenticator->reasons, QStringList{QStringLiteral("Critical-Risk Aktion genehmigen: Bash")});
+}
+
+TEST_F(AppStateTest, FailedAuthenticationLeavesTheRequestPending) {
+    usePam("pam_deny.so");
+    const auto request = bashRequest("rm -rf build", now);
+    ipc.writePendingRequest(request);
+    auto state = start();
+
+    state->approve(waitForOnePending(*state));
+    ASSERT_TRUE(processEventsUntil([&] { return authenticator->answered == 1; }));
+
+    EXPECT_EQ(state->pendingRequests().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(ipc.responseFile(request.id)));
+    EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(request.id)));
+}
+
+TEST_F(AppStateTest, CriticalRequestWithoutTheSettingIsApprovedAtOnce) {
+    tandrel::TandrelConfig config;
+    config.requireBiometricForCritical = false;
+    writeConfig(config);
+    usePam("pam_deny.so");
+    const auto request = bashRequest("rm -rf build", now);
+    ipc.writePendingRequest(request);
+    auto state = start();
+
+    state->approve(waitForOnePending(*state));
+
+    EXPECT_TRUE(state->pendingRequests().empty());
+    EXPECT_TRUE(authenticator->reasons.isEmpty());
+    EXPECT_TRUE(ipc.readResponse(request.id)->approved);
+}
+
+TEST_F(AppStateTest, ApproveAllAsksOnceForACriticalRequestAmongThree) {
+    usePam("pam_permit.so");
+    const std::vector requests = {bashRequest("make", now - 2s), bashRequest("rm -rf /tmp/x", now - 1s),
+                                  bashRequest("make test", now)};
+    for (const auto& request : requests)
+        ipc.writePendingRequest(request);
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 3; }));
+
+    state->approveAll();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+
+    EXPECT_EQ(authenticator->reasons, QStringList{QStringLiteral("3 Anfragen genehmigen (enthält Critical-Risk)")});
+    for (const auto& request : requests)
+        EXPECT_TRUE(ipc.readResponse(request.id)->approved);
+}
+
+TEST_F(AppStateTest, DenyAllDeniesEveryPendingRequestWithoutReason) {
+    const std::vector requests = {bashRequest("make", now), bashRequest("rm -rf /tmp/x", now)};
+    for (const auto& request : requests)
+        ipc.writePendingRequest(request);
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 2; }));
+
+    state->denyAll();
+
+    EXPECT_TRUE(state->pendingRequests().empty());
+    for (const auto& request : requests) {
+        const auto response = ipc.readResponse(request.id);
+        EXPECT_FALSE(response->approved);
+        EXPECT_FALSE(response->reason);
+    }
+}
+
+TEST_F(AppStateTest, RequestExpiresThirtySecondsAfterItsTimeout) {
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    auto state = start();
+    waitForOnePending(*state);
+    ASSERT_TRUE(processEventsUntil([&] { return cloudRecords->records().size() == 1; }));
+
+    clockOffset = 49s;
+    state->refresh();
+    EXPECT_EQ(state->pendingRequests().size(), 1u) << "still within timeout + 30 s";
+
+    clockOffset = 51s;
+    state->refresh();
+    EXPECT_TRUE(state->pendingRequests().empty());
+    EXPECT_EQ(store->fetchRequest(request.id)->status, "expired");
+    EXPECT_FALSE(std::filesystem::exists(ipc.pendingFile(request.id)));
+    EXPECT_FALSE(std::filesystem::exists(ipc.responseFile(request.id)));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return cloudRecords->records().begin()->second.text(QStringLiteral("status")) == QStringLiteral("expired");
+    }));
+}
+
+TEST_F(AppStateTest, StaleFileAtStartIsDeletedWithoutARecord) {
+    writeConfig({});
+    const auto stale = bashRequest("make deploy", now - 331s);
+    ipc.writePendingRequest(stale);
+
+    auto state = start();
+
+    EXPECT_TRUE(processEventsUntil([&] { return !std::filesystem::exists(ipc.pendingFile(stale.id)); }));
+    EXPECT_FALSE(store->fetchRequest(stale.id));
+    EXPECT_TRUE(state->pendingRequests().empty());
+}
+
+TEST_F(AppStateTest, WithoutStoreNothingIsStoredAndTheFileStays) {
+    const auto request = bashRequest("make", now);
+    auto deps = dependencies(std::make_unique<cloud_testing::InMemoryCloudDatabase>());
+    deps.modelContext = nullptr;
+    AppState state(std::move(deps));
+    ipc.writePendingRequest(request);
+
+    ASSERT_TRUE(processEventsUntil([&] { return state.fileWatcher().knownFiles().size() == 1; }));
+    EXPECT_TRUE(state.pendingRequests().empty());
+    EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(request.id)));
+    state.refresh();
+    EXPECT_TRUE(state.pendingRequests().empty());
+}
+
+} // namespace
