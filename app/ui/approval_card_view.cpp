@@ -1,0 +1,419 @@
+#include "approval_card_view.h"
+
+#include "app_state.h"
+#include "approval_hint.h"
+#include "approval_status_label.h"
+#include "elided_text_label.h"
+#include "icon_catalog.h"
+#include "risk_badge.h"
+#include "theme_color.h"
+#include "tool_summary_view.h"
+#include "view_style.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTransform>
+#include <QVBoxLayout>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <tandrel/unicode_text.h>
+
+namespace quillnest {
+namespace {
+
+constexpr qreal cornerRadius = 16;
+constexpr qreal tintOpacity = 0.15;
+constexpr std::size_t contextMessageCount = 3;
+
+// The card's header: one flat button that holds the session row and the tool
+// summary. Its child labels let mouse presses through, so a click anywhere on
+// the header toggles the details.
+class CardHeader : public QAbstractButton {
+public:
+    explicit CardHeader(QWidget* parent)
+        : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("cardHeader"));
+        // Buttons default to at least their preferred width; the header may be narrower.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        // A ring for keyboard users only; a click or a window opening needs none.
+        keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus() || !keyboardFocus_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withOpacity(themeColor(ThemeColor::blue), 0.6), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+
+private:
+    bool keyboardFocus_ = false;
+};
+
+QDateTime toDateTime(tandrel::Timestamp timestamp) {
+    return QDateTime::fromSecsSinceEpoch(timestamp.time_since_epoch().count(), Qt::UTC);
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QLabel* selectableText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+    auto* label = makeTextLabel(text, font, colour, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long unbroken words (paths, commands) must not widen the card beyond its list.
+    label->setMinimumWidth(1);
+    return label;
+}
+
+QPushButton* decisionButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
+                            QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(captionFont(button->font(), prominent));
+    const QString hex = colour.name();
+    const QString hover = withOpacity(colour, 0.12).name(QColor::HexArgb);
+    if (prominent)
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1;"
+                                             " border-radius: 6px; padding: 3px 12px; }"
+                                             " QPushButton:pressed { background-color: %2; }")
+                                  .arg(hex, colour.darker(120).name()));
+    else
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: transparent; color: %1;"
+                                             " border: 1px solid %1; border-radius: 6px; padding: 3px 12px; }"
+                                             " QPushButton:hover { background-color: %2; }")
+                                  .arg(hex, hover));
+    return button;
+}
+
+} // namespace
+
+ApprovalCardView::ApprovalCardView(AppState& appState, const CDApprovalRequest& request, Style style, bool showActions,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , appState_(appState)
+    , request_(request)
+    , style_(style)
+    , showActions_(showActions)
+    , column_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("approvalCardView"));
+    column_->setContentsMargins(12, 10, 12, 10);
+    column_->setSpacing(6);
+    build();
+}
+
+void ApprovalCardView::setRequest(const CDApprovalRequest& request) {
+    if (request == request_)
+        return;
+    request_ = request;
+    build();
+}
+
+void ApprovalCardView::setExpanded(bool expanded) {
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    details_->setVisible(expanded_);
+    summary_->setSummary(expanded_ ? QString() : fromUtf8(request_.summaryText));
+    updateChevron();
+    emit expandedChanged(expanded_);
+}
+
+void ApprovalCardView::setClock(RelativeTimeText::Clock clock) {
+    clock_ = std::move(clock);
+    age_->setClock(clock_);
+}
+
+std::optional<QString> ApprovalCardView::approveHint(const QString& eventType, const QString& toolName) {
+    return quillnest::approveHint(eventType, toolName);
+}
+
+std::size_t ApprovalCardView::detailLength(Style style) {
+    return style == Style::compact ? 300 : 500;
+}
+
+std::vector<std::pair<std::string, std::string>> ApprovalCardView::stringInputs(const std::string& toolInputJSON) {
+    const nlohmann::json input = nlohmann::json::parse(toolInputJSON, nullptr, false);
+    std::vector<std::pair<std::string, std::string>> result;
+    if (!input.is_object())
+        return result;
+    for (const auto& [key, value] : input.items())
+        if (value.is_string())
+            result.emplace_back(key, value.get<std::string>());
+    return result;
+}
+
+QString ApprovalCardView::hintText() const {
+    return hint_ ? hint_->text() : QString();
+}
+
+void ApprovalCardView::build() {
+    // A rebuild may run while one of the old buttons is still handling its
+    // click: hide the old parts now and delete them once that has ended.
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    hint_ = nullptr;
+    redButton_ = greenButton_ = nullptr;
+
+    const std::optional<CDSession> session =
+        appState_.modelContext() ? appState_.modelContext()->session(request_) : std::nullopt;
+    column_->addWidget(header_ = buildHeader(session));
+    column_->addWidget(details_ = buildDetails(session));
+    details_->setVisible(expanded_);
+    const auto hint = approveHint(fromUtf8(request_.eventType), fromUtf8(request_.toolName));
+    if (showActions_ && hint) {
+        hint_ = makeTextLabel(*hint, captionFont(font()), themeColor(ThemeColor::secondary), this);
+        hint_->setObjectName(QStringLiteral("approveHint"));
+        hint_->setWordWrap(true);
+        column_->addWidget(hint_);
+    }
+    column_->addWidget(buildBottomRow());
+
+    setAccessibleName(accessibleCardName());
+    for (QPushButton* button : {redButton_, greenButton_})
+        if (button) {
+            button->setAccessibleName(button->text());
+            button->setAccessibleDescription(accessibleName());
+        }
+    if (clock_)
+        age_->setClock(clock_);
+    update();
+}
+
+QWidget* ApprovalCardView::buildHeader(const std::optional<CDSession>& session) {
+    auto* header = new CardHeader(this);
+    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(fromUtf8(request_.toolName)));
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (style_ == Style::compact && session)
+        layout->addWidget(buildSessionRow(*session));
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    summary_ =
+        new ToolSummaryView(fromUtf8(request_.toolName), expanded_ ? QString() : fromUtf8(request_.summaryText),
+                            riskLevelOrMedium(fromUtf8(request_.riskLevel)), fromUtf8(request_.eventType), header);
+    row->addWidget(summary_, 1);
+    chevron_ = new QLabel(header);
+    chevron_->setObjectName(QStringLiteral("chevron"));
+    row->addWidget(chevron_, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    updateChevron();
+    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
+    return header;
+}
+
+QWidget* ApprovalCardView::buildSessionRow(const CDSession& session) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("sessionRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const QColor secondary = themeColor(ThemeColor::secondary);
+    layout->addWidget(makeIconLabel(QStringLiteral("folder"), secondary, caption2Font(font()), row));
+    const QString name = fromUtf8(session.projectName().value_or(session.deviceName));
+    auto* project = makeTextLabel(name, captionFont(font(), true), secondary, row);
+    project->setObjectName(QStringLiteral("projectName"));
+    layout->addWidget(project);
+    if (session.chatSummary) {
+        auto* summary = new ElidedTextLabel(row);
+        summary->setObjectName(QStringLiteral("chatSummary"));
+        summary->setFont(captionFont(font()));
+        summary->setTextColour(secondary);
+        summary->setMaximumLines(1);
+        summary->setText(QStringLiteral("· ") + fromUtf8(*session.chatSummary));
+        layout->addWidget(summary, 1);
+    } else {
+        layout->addStretch();
+    }
+    return row;
+}
+
+QWidget* ApprovalCardView::buildDetails(const std::optional<CDSession>& session) {
+    auto* details = new QWidget(this);
+    details->setObjectName(QStringLiteral("cardDetails"));
+    auto* layout = new QVBoxLayout(details);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(6);
+    layout->addWidget(makeDivider(details));
+    if (request_.eventType == "Stop") {
+        auto* text = selectableText(fromUtf8(request_.summaryText), captionFont(font()),
+                                    themeColor(ThemeColor::secondary), details);
+        text->setObjectName(QStringLiteral("stopMessage"));
+        layout->addWidget(text);
+    } else {
+        addToolInputDetails(layout);
+    }
+    if (session) {
+        const std::vector<TranscriptMessage> snippets = session->transcriptSnippets();
+        if (!snippets.empty())
+            addContext(layout, snippets);
+    }
+    return details;
+}
+
+void ApprovalCardView::addToolInputDetails(QVBoxLayout* layout) {
+    QWidget* details = layout->parentWidget();
+    std::map<std::string, QString> inputs;
+    for (auto& [key, value] : stringInputs(request_.toolInputJSON))
+        inputs.emplace(key, fromUtf8(value));
+    const QColor secondary = themeColor(ThemeColor::secondary);
+    const QFont monoCaption = monospacedFont(captionFont(font()));
+
+    if (auto command = inputs.find("command"); command != inputs.end()) {
+        auto* text = selectableText(command->second, monospacedFont(font()), themeColor(ThemeColor::primary), details);
+        text->setObjectName(QStringLiteral("commandText"));
+        text->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(0, 0, 0, 18); border-radius: 6px;"
+                                           " padding: 6px; }"));
+        layout->addWidget(text);
+    }
+    if (auto path = inputs.find("file_path"); path != inputs.end()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(makeIconLabel(QStringLiteral("doc"), secondary, monoCaption, details), 0, Qt::AlignTop);
+        auto* text = selectableText(path->second, monoCaption, themeColor(ThemeColor::primary), details);
+        text->setObjectName(QStringLiteral("filePathText"));
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+    }
+    const std::size_t length = detailLength(style_);
+    const auto addEdit = [&](const char* key, const QString& heading, ThemeColor colour, const QString& name) {
+        auto found = inputs.find(key);
+        if (found == inputs.end())
+            return;
+        layout->addWidget(makeTextLabel(heading, caption2Font(font(), true), themeColor(colour), details));
+        const QString cut = fromUtf8(tandrel::graphemePrefix(found->second.toStdString(), length));
+        auto* text = selectableText(cut, monoCaption, secondary, details);
+        text->setObjectName(name);
+        layout->addWidget(text);
+    };
+    addEdit("old_string", QStringLiteral("Ersetze:"), ThemeColor::red, QStringLiteral("oldText"));
+    addEdit("new_string", QStringLiteral("Durch:"), ThemeColor::green, QStringLiteral("newText"));
+}
+
+void ApprovalCardView::addContext(QVBoxLayout* layout, const std::vector<TranscriptMessage>& snippets) {
+    QWidget* details = layout->parentWidget();
+    layout->addWidget(makeDivider(details));
+    layout->addWidget(makeTextLabel(QStringLiteral("Kontext"), captionFont(font(), true),
+                                    themeColor(ThemeColor::secondary), details));
+    const QFont caption = captionFont(font());
+    const std::size_t first = snippets.size() > contextMessageCount ? snippets.size() - contextMessageCount : 0;
+    for (std::size_t index = first; index < snippets.size(); ++index) {
+        const TranscriptMessage& message = snippets[index];
+        const bool fromUser = message.role == "user";
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto* icon = makeIconLabel(fromUser ? QStringLiteral("person.circle.fill") : QStringLiteral("sparkles"),
+                                   themeColor(fromUser ? ThemeColor::blue : ThemeColor::secondary), caption, details);
+        icon->setObjectName(QStringLiteral("contextRoleIcon"));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto* text = selectableText(fromUtf8(message.content), caption, themeColor(ThemeColor::primary), details);
+        text->setObjectName(QStringLiteral("contextMessage"));
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+    }
+}
+
+QWidget* ApprovalCardView::buildBottomRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("cardBottomRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    age_ = new RelativeTimeText(toDateTime(request_.createdAt), QString(), row);
+    age_->setObjectName(QStringLiteral("requestAge"));
+    age_->setFont(caption2Font(font()));
+    setTextColour(age_, themeColor(ThemeColor::tertiary));
+    layout->addWidget(age_);
+    layout->addStretch();
+    if (!showActions_) {
+        layout->addWidget(new ApprovalStatusLabel(
+            fromUtf8(request_.status),
+            request_.respondedBy ? std::optional<QString>(fromUtf8(*request_.respondedBy)) : std::nullopt, row));
+        return row;
+    }
+    const bool isStop = request_.eventType == "Stop";
+    redButton_ = decisionButton(isStop ? QStringLiteral("Stop") : QStringLiteral("Ablehnen"),
+                                QStringLiteral("redDecisionButton"), false, themeColor(ThemeColor::red), row);
+    greenButton_ = decisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
+                                  QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green), row);
+    connect(redButton_, &QPushButton::clicked, this, &ApprovalCardView::decideRed);
+    connect(greenButton_, &QPushButton::clicked, this, &ApprovalCardView::decideGreen);
+    layout->addWidget(redButton_);
+    layout->addWidget(greenButton_);
+    return row;
+}
+
+void ApprovalCardView::decideRed() {
+    // For a stop request the red "Stop" lets the agent stop: that is the approval.
+    if (request_.eventType == "Stop")
+        appState_.approve(request_);
+    else
+        appState_.deny(request_);
+}
+
+void ApprovalCardView::decideGreen() {
+    // For a stop request the green "Weiter" keeps the agent working: that is the denial.
+    if (request_.eventType == "Stop")
+        appState_.deny(request_);
+    else
+        appState_.approve(request_);
+}
+
+void ApprovalCardView::updateChevron() {
+    const int side = QFontMetrics(caption2Font(font())).height();
+    QPixmap pixmap =
+        tintedPixmap(QStringLiteral("chevron.right"), themeColor(ThemeColor::tertiary), QSize(side, side), 1.0);
+    if (expanded_)
+        pixmap = pixmap.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    chevron_->setPixmap(pixmap);
+    chevron_->setProperty("rotation", expanded_ ? 90 : 0);
+}
+
+QString ApprovalCardView::accessibleCardName() const {
+    const QString label = ToolSummaryView::label(fromUtf8(request_.toolName));
+    return request_.summaryText.empty() ? label : label + QStringLiteral(": ") + fromUtf8(request_.summaryText);
+}
+
+void ApprovalCardView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(withOpacity(themeColor(ThemeColor::primary), 0.08), 1));
+    painter.setBrush(withOpacity(palette().color(QPalette::Base), 0.7));
+    painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
+    if (!showActions_)
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(themeColor(riskColor(riskLevelOrMedium(fromUtf8(request_.riskLevel)))), tintOpacity));
+    painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
+}
+
+} // namespace quillnest

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "relative_time_text.h"
+
+#include <QMap>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <tandrel/uuid.h>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quillnest {
+
+class AppState;
+class ApprovalCardView;
+class ToggleSwitch;
+class UsageSectionView;
+class UsageSource;
+
+// The panel of the tray item: the hook switch, the usage limits, every
+// pending request as a card with its buttons, the bulk actions, and the way
+// to the dashboard, the settings and out of the application. A frameless
+// popup that closes when the user clicks elsewhere.
+class MenuBarView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 380;
+    static constexpr int maximumListHeight = 380;
+
+    MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent = nullptr);
+
+    // Shows the panel beside the tray icon's geometry; with an empty geometry
+    // (a tray host that reports none) beside the mouse pointer.
+    void showBeside(const QRect& trayIconGeometry);
+    // Where a panel of `size` goes beside `anchor` inside a screen's `available` area.
+    static QPoint panelPosition(QSize size, const QRect& anchor, const QRect& available);
+
+    // The source of "now" for every relative time shown (the system clock by default).
+    void setClock(RelativeTimeText::Clock clock);
+
+    QList<ApprovalCardView*> cards() const;
+    UsageSectionView* usageSection() const { return usage_; }
+    QAbstractButton* hookSwitch() const;
+
+signals:
+    void dashboardRequested();
+    void settingsRequested();
+    void quitRequested();
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildBulkRow();
+    QWidget* buildEmptyState();
+    QWidget* buildFooter();
+    QToolButton* footerButton(const QString& text, const QString& iconName, void (MenuBarView::*signal)());
+    void syncHookSwitch(bool enabled);
+    void syncRequests();
+    void fitListHeight();
+
+    AppState& appState_;
+    RelativeTimeText::Clock clock_;
+    ToggleSwitch* hookSwitch_;
+    QLabel* hookLabel_;
+    UsageSectionView* usage_;
+    QWidget* bulkRow_;
+    QLabel* countLabel_;
+    QScrollArea* list_;
+    QVBoxLayout* cardColumn_;
+    QWidget* emptyState_;
+    QLabel* emptyIcon_;
+    QLabel* emptyText_;
+    QMap<tandrel::Uuid, ApprovalCardView*> cardsById_;
+};
+
+} // namespace quillnest

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "relative_time_text.h"
+#include "usage_limit.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace quillnest {
+
+class UsageSource;
+
+// The tooltip of a limit's row and gauge: "<long label>: <n> %", the reset
+// date when known, and on a second line what clicking does to the pin.
+QString usageHelpText(const UsageLimit& limit, bool pinned);
+
+// The figure of a limit: the percentage, a space and a percent sign.
+QString usagePercentText(qint64 percent);
+
+// One limit in the usage section: label, reset time when the limit runs high,
+// percentage and a bar. Clicking (or Space on the focused row) toggles the
+// menu-bar pin for the limit's kind.
+class UsageLimitRow : public QWidget {
+    Q_OBJECT
+public:
+    UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidget* parent = nullptr);
+
+    const UsageLimit& limit() const { return limit_; }
+    bool isPinned() const { return pinned_; }
+    // The reset line's text ("Reset in 2 Stunden"); empty when the row shows none.
+    QString resetText() const;
+    QString percentText() const;
+    QColor percentColour() const;
+    QColor barColour() const;
+
+    void setClock(RelativeTimeText::Clock clock);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    UsageSource& usage_;
+    UsageLimit limit_;
+    bool pinned_;
+    RelativeTimeText* reset_ = nullptr;
+    QLabel* percent_;
+    QWidget* bar_;
+};
+
+} // namespace quillnest

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "relative_time_text.h"
+#include "usage_status.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quillnest {
+
+class UsageLimitRow;
+class UsageSource;
+
+// The usage block of the tray panel: a header with the time of the last
+// update and a refresh button, one row per limit, and a line that says why
+// values are stale or missing.
+class UsageSectionView : public QWidget {
+    Q_OBJECT
+public:
+    // The line under the rows (or in their place): icon, text, and whether a
+    // progress indicator stands for the icon. Empty text means no line.
+    struct StatusLine {
+        QString iconName;
+        QString text;
+        bool showsProgress = false;
+    };
+    static StatusLine statusLine(const UsageStatus& status, bool hasLimits);
+
+    explicit UsageSectionView(UsageSource& usage, QWidget* parent = nullptr);
+
+    // The source of "now" for every relative time shown (the system clock by default).
+    void setClock(RelativeTimeText::Clock clock);
+
+    QList<UsageLimitRow*> rows() const;
+    // The stale-values note or the empty-state line; empty when none is shown.
+    QString statusText() const;
+    QString statusIconName() const;
+    // Relative time of the last update; empty when it is unknown.
+    QString lastUpdatedText() const;
+    QToolButton* refreshButton() const { return refresh_; }
+
+private:
+    void rebuild();
+    QWidget* buildContent();
+    QWidget* buildStatusLine(const StatusLine& line);
+
+    UsageSource& usage_;
+    RelativeTimeText::Clock clock_;
+    RelativeTimeText* lastUpdated_;
+    QToolButton* refresh_;
+    QVBoxLayout* column_;
+    QWidget* content_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QString statusIconName_;
+};
+
+} // namespace quillnest

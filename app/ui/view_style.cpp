@@ -1,0 +1,75 @@
+#include "view_style.h"
+
+#include "icon_catalog.h"
+#include "theme_color.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+
+namespace quillnest {
+namespace {
+
+QFont scaled(const QFont& base, qreal factor, bool bold) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QFont captionFont(const QFont& base, bool bold) {
+    return scaled(base, 0.85, bold);
+}
+
+QFont caption2Font(const QFont& base, bool bold) {
+    return scaled(base, 0.8, bold);
+}
+
+QFont monospacedFont(const QFont& base) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(base.pointSizeF());
+    font.setBold(base.bold());
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    // Requests carry text of the agent and of the user's files: never interpret it as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    setTextColour(label, colour);
+    return label;
+}
+
+QLabel* makeIconLabel(const QString& iconName, const QColor& colour, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    const int side = QFontMetrics(font).height();
+    label->setPixmap(tintedPixmap(iconName, colour, QSize(side, side), label->devicePixelRatioF()));
+    label->setFixedSize(side, side);
+    label->setProperty("iconName", iconName);
+    return label;
+}
+
+QFrame* makeDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, withOpacity(themeColor(ThemeColor::primary), 0.12));
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace quillnest

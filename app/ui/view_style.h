@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace quillnest {
+
+// The text sizes the views share, relative to the application font.
+QFont captionFont(const QFont& base, bool bold = false);
+QFont caption2Font(const QFont& base, bool bold = false);
+// The system's fixed-pitch face at the size of `base`.
+QFont monospacedFont(const QFont& base);
+
+void setTextColour(QWidget* widget, const QColor& colour);
+
+// A label that shows `text` literally (never as rich text), in `font` and `colour`.
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
+// An icon of the catalog as a square label as high as `font`'s lines.
+QLabel* makeIconLabel(const QString& iconName, const QColor& colour, const QFont& font, QWidget* parent = nullptr);
+// A thin horizontal line.
+QFrame* makeDivider(QWidget* parent = nullptr);
+
+} // namespace quillnest

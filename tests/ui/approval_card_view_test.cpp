@@ -1,0 +1,234 @@
+#include "approval_card_view.h"
+#include "approval_status_label.h"
+#include "icon_catalog.h"
+#include "risk_badge.h"
+#include "theme_color.h"
+#include "tool_summary_view.h"
+#include "view_test_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <tandrel/unicode_text.h>
+
+namespace quillnest {
+namespace {
+
+using view_testing::sampleRequest;
+using Style = ApprovalCardView::Style;
+
+class ApprovalCardTest : public testing::Test, public view_testing::ViewStateFixture {
+protected:
+    ApprovalCardView& show(const CDApprovalRequest& request, Style style = Style::compact, bool showActions = true) {
+        card = std::make_unique<ApprovalCardView>(*state, request, style, showActions);
+        card->resize(352, card->heightForWidth(352) > 0 ? card->heightForWidth(352) : card->sizeHint().height());
+        card->show();
+        return *card;
+    }
+
+    QString findText(const char* objectName) const {
+        auto* label = card->findChild<QLabel*>(QLatin1String(objectName));
+        return label && !label->isHidden() ? label->text() : QString();
+    }
+
+    std::unique_ptr<ApprovalCardView> card;
+};
+
+struct DecisionCase {
+    const char* name;
+    const char* eventType;
+    const char* toolName;
+    const char* redText;
+    const char* greenText;
+    const char* hint; // empty: no hint line
+};
+
+class DecisionButtonsTest : public ApprovalCardTest, public testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(DecisionButtonsTest, showsTheButtonsAndHintOfTheEventType) {
+    const DecisionCase& row = GetParam();
+    auto& shown = show(sampleRequest(row.eventType, row.toolName, "medium", "{}", "etwas"));
+
+    ASSERT_NE(shown.redButton(), nullptr);
+    EXPECT_EQ(shown.redButton()->text(), QString::fromUtf8(row.redText));
+    EXPECT_EQ(shown.greenButton()->text(), QString::fromUtf8(row.greenText));
+    EXPECT_EQ(shown.hintText(), QString::fromUtf8(row.hint));
+    EXPECT_EQ(shown.greenButton()->accessibleDescription(), shown.accessibleName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EventTypes, DecisionButtonsTest,
+    testing::Values(DecisionCase{"stop", "Stop", "Stop", "Stop", "Weiter", "Claude darf aufhören zu arbeiten"},
+                    DecisionCase{"permissionForBash", "PermissionRequest", "Bash", "Ablehnen", "Genehmigen",
+                                 "Berechtigung wird erteilt"},
+                    DecisionCase{"permissionForUnknownTool", "PermissionRequest", "mcp__db__query", "Ablehnen",
+                                 "Genehmigen", "Berechtigung wird erteilt"},
+                    DecisionCase{"bashCall", "PreToolUse", "Bash", "Ablehnen", "Genehmigen",
+                                 "Shell-Befehl wird ausgeführt"},
+                    DecisionCase{"elicitation", "Elicitation", "Elicitation", "Ablehnen", "Genehmigen",
+                                 "MCP-Eingabe wird akzeptiert"},
+                    DecisionCase{"unknownTool", "PreToolUse", "mcp__db__query", "Ablehnen", "Genehmigen", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StopDecision {
+    const char* name;
+    bool pressStop;
+    bool approved;
+};
+
+class StopCardTest : public ApprovalCardTest, public testing::WithParamInterface<StopDecision> {};
+
+TEST_P(StopCardTest, stopLetsTheAgentStopAndWeiterKeepsItWorking) {
+    const auto request = addPending(sampleRequest("Stop", "Stop", "low", "{}", "Fertig mit der Aufgabe."));
+    auto& shown = show(request);
+
+    QTest::mouseClick(GetParam().pressStop ? shown.redButton() : shown.greenButton(), Qt::LeftButton);
+
+    const auto response = ipc.readResponse(request.requestId);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->approved, GetParam().approved);
+    EXPECT_FALSE(response->reason);
+    EXPECT_TRUE(state->pendingRequests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StopCardTest,
+                         testing::Values(StopDecision{"stop", true, true}, StopDecision{"weiter", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApprovalCardTest, unknownToolShowsTheWrenchAndItsOwnName) {
+    auto& shown = show(sampleRequest("PreToolUse", "mcp__db__query", "low", "{}", "SELECT 1"));
+
+    EXPECT_EQ(findText("toolLabel"), QStringLiteral("mcp__db__query"));
+    auto* icon = shown.findChild<QLabel*>(QStringLiteral("toolIcon"));
+    const QPixmap drawn = icon->pixmap();
+    const QPixmap wrench = tintedPixmap(QStringLiteral("wrench"), themeColor(ThemeColor::secondary),
+                                        drawn.deviceIndependentSize().toSize(), drawn.devicePixelRatio());
+    EXPECT_EQ(drawn.toImage(), wrench.toImage());
+    EXPECT_TRUE(shown.hintText().isEmpty());
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("approveHint")), nullptr);
+    EXPECT_EQ(shown.accessibleName(), QStringLiteral("mcp__db__query: SELECT 1"));
+}
+
+TEST_F(ApprovalCardTest, unknownRiskTextIsBadgedAndTintedAsMedium) {
+    const auto looksOf = [this](const char* risk) {
+        show(sampleRequest("PreToolUse", "Bash", risk, R"({"command":"make"})", "make"));
+        EXPECT_NE(card->findChild<RiskBadge*>(), nullptr);
+        return std::pair{card->findChild<RiskBadge*>()->level(), card->grab().toImage()};
+    };
+    const auto [unknownLevel, unknownImage] = looksOf("severe");
+    const auto [mediumLevel, mediumImage] = looksOf("medium");
+    const auto [highLevel, highImage] = looksOf("high");
+
+    EXPECT_EQ(unknownLevel, tandrel::RiskLevel::medium);
+    EXPECT_EQ(unknownImage, mediumImage);
+    EXPECT_NE(unknownImage, highImage);
+}
+
+TEST_F(ApprovalCardTest, editTextsAreCutByStyle) {
+    // Two code points per character: the cut counts what the user sees as one.
+    std::string oldText;
+    for (int i = 0; i < 1000; ++i)
+        oldText += "e\xCC\x81";
+    const nlohmann::json input = {{"file_path", "/src/app.cpp"}, {"old_string", oldText}, {"new_string", "neu"}};
+
+    for (const auto& [style, length] : {std::pair{Style::compact, 300}, std::pair{Style::regular, 500}}) {
+        auto& shown = show(sampleRequest("PreToolUse", "Edit", "medium", input.dump(), "/src/app.cpp"), style);
+        shown.setExpanded(true);
+
+        EXPECT_EQ(tandrel::graphemeCount(findText("oldText").toStdString()), static_cast<std::size_t>(length));
+        EXPECT_EQ(findText("newText"), QStringLiteral("neu"));
+        EXPECT_EQ(findText("filePathText"), QStringLiteral("/src/app.cpp"));
+    }
+}
+
+TEST_F(ApprovalCardTest, headerClickExpandsWithTheCommandShownLiterally) {
+    const auto request = sampleRequest("PreToolUse", "Bash", "high", R"({"command":"echo <b>fett</b>","timeout":5})",
+                                       "echo <b>fett</b>");
+    auto& shown = show(request);
+    EXPECT_TRUE(shown.details()->isHidden());
+    EXPECT_EQ(shown.findChild<ToolSummaryView*>()->summary(), QStringLiteral("echo <b>fett</b>"));
+
+    QTest::mouseClick(shown.header(), Qt::LeftButton);
+
+    EXPECT_TRUE(shown.isExpanded());
+    EXPECT_FALSE(shown.details()->isHidden());
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("chevron"))->property("rotation").toInt(), 90);
+    EXPECT_TRUE(shown.findChild<ToolSummaryView*>()->summary().isEmpty());
+    auto* command = shown.findChild<QLabel*>(QStringLiteral("commandText"));
+    EXPECT_EQ(command->text(), QStringLiteral("echo <b>fett</b>"));
+    EXPECT_EQ(command->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(shown.header(), Qt::LeftButton);
+    EXPECT_FALSE(shown.isExpanded());
+    EXPECT_EQ(shown.findChild<ToolSummaryView*>()->summary(), QStringLiteral("echo <b>fett</b>"));
+}
+
+TEST_F(ApprovalCardTest, toolInputThatIsNoJsonObjectStillExpands) {
+    for (const char* input : {"{not json", "[\"command\"]", "", "{\"command\": 42}"}) {
+        auto& shown = show(sampleRequest("PreToolUse", "Bash", "medium", input, "ls"));
+        QTest::mouseClick(shown.header(), Qt::LeftButton);
+
+        EXPECT_TRUE(shown.isExpanded()) << input;
+        EXPECT_FALSE(shown.details()->isHidden()) << input;
+        for (const char* part : {"commandText", "filePathText", "oldText", "newText"})
+            EXPECT_EQ(shown.findChild<QLabel*>(QLatin1String(part)), nullptr) << input << " " << part;
+    }
+}
+
+TEST_F(ApprovalCardTest, stopDetailsShowTheWholeMessageAndTheLastThreeSnippets) {
+    CDSession session;
+    session.sessionId = "s-1";
+    session.deviceName = "werkbank";
+    session.workingDirectory = "/work/quillnest";
+    session.chatSummary = "Gallery bauen";
+    session.setTranscriptSnippets(
+        {{"user", "eins", {}}, {"assistant", "zwei", {}}, {"user", "drei", {}}, {"assistant", "vier", {}}});
+    const std::string message(400, 'x');
+    const auto request = addPending(sampleRequest("Stop", "Stop", "low", "{}", message), session);
+
+    auto& shown = show(request);
+    EXPECT_EQ(findText("projectName"), QStringLiteral("quillnest"));
+    shown.setExpanded(true);
+
+    EXPECT_EQ(findText("stopMessage"), QString::fromStdString(message));
+    QStringList texts;
+    QStringList icons;
+    for (auto* label : shown.findChildren<QLabel*>(QStringLiteral("contextMessage")))
+        texts.append(label->text());
+    for (auto* label : shown.findChildren<QLabel*>(QStringLiteral("contextRoleIcon")))
+        icons.append(label->property("iconName").toString());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}));
+    EXPECT_EQ(icons, (QStringList{QStringLiteral("sparkles"), QStringLiteral("person.circle.fill"),
+                                  QStringLiteral("sparkles")}));
+}
+
+TEST_F(ApprovalCardTest, sessionRowOnlyInCompactCards) {
+    CDSession session;
+    session.sessionId = "s-2";
+    session.deviceName = "werkbank";
+    const auto request = addPending(sampleRequest("PreToolUse", "Read", "low", "{}", "README.md"), session);
+
+    show(request, Style::compact);
+    EXPECT_EQ(findText("projectName"), QStringLiteral("werkbank"));
+    show(request, Style::regular);
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("sessionRow")), nullptr);
+}
+
+TEST_F(ApprovalCardTest, historyCardShowsTheRawStatusInsteadOfButtons) {
+    auto request = sampleRequest("PreToolUse", "Read", "low", "{}", "README.md");
+    request.status = "autoApproved";
+    auto& shown = show(request, Style::regular, false);
+
+    EXPECT_EQ(shown.redButton(), nullptr);
+    EXPECT_EQ(shown.findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("approveHint")), nullptr);
+    auto* status = shown.findChild<ApprovalStatusLabel*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->displayText(), QStringLiteral("autoApproved"));
+    EXPECT_EQ(ApprovalStatusLabel::presentation(status->status()).iconName, QStringLiteral("questionmark.circle"));
+}
+
+} // namespace
+} // namespace quillnest

@@ -1,0 +1,183 @@
+#include "approval_card_view.h"
+#include "fixed_usage_source.h"
+#include "menu_bar_view.h"
+#include "usage_section_view.h"
+#include "view_test_state.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace quillnest {
+namespace {
+
+using view_testing::sampleRequest;
+
+class MenuBarViewTest : public testing::Test, public view_testing::ViewStateFixture {
+protected:
+    MenuBarView& panel() {
+        if (!view) {
+            view = std::make_unique<MenuBarView>(*state, usage);
+            view->show();
+        }
+        return *view;
+    }
+
+    CDApprovalRequest addBash(const std::string& command, std::chrono::seconds age) {
+        auto request = sampleRequest("PreToolUse", "Bash", "medium", R"({"command":")" + command + "\"}", command);
+        request.createdAt = tandrel::currentTime() - age;
+        return addPending(request);
+    }
+
+    bool shown(const char* objectName) { return panel().findChild<QWidget*>(QLatin1String(objectName))->isVisible(); }
+    QString text(const char* objectName) { return panel().findChild<QLabel*>(QLatin1String(objectName))->text(); }
+    QPushButton* button(const char* objectName) { return panel().findChild<QPushButton*>(QLatin1String(objectName)); }
+
+    view_testing::FixedUsageSource usage;
+    std::unique_ptr<MenuBarView> view;
+};
+
+struct EmptyCase {
+    const char* name;
+    bool hookEnabled;
+    const char* iconName;
+    const char* text;
+    const char* switchLabel;
+};
+
+class EmptyPanelTest : public MenuBarViewTest, public testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(EmptyPanelTest, saysWhyNoRequestIsShown) {
+    state->setHookEnabled(GetParam().hookEnabled);
+
+    EXPECT_TRUE(shown("emptyState"));
+    EXPECT_EQ(panel().findChild<QLabel*>(QStringLiteral("emptyStateIcon"))->property("iconName").toString(),
+              QLatin1String(GetParam().iconName));
+    EXPECT_EQ(text("emptyStateText"), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(text("hookLabel"), QString::fromUtf8(GetParam().switchLabel));
+    EXPECT_EQ(panel().hookSwitch()->isChecked(), GetParam().hookEnabled);
+    EXPECT_FALSE(shown("requestList"));
+    EXPECT_FALSE(shown("bulkRow"));
+    EXPECT_EQ(panel().width(), MenuBarView::panelWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(HookSwitch, EmptyPanelTest,
+                         testing::Values(EmptyCase{"on", true, "checkmark.seal", "Keine offenen Anfragen", "Aktiv"},
+                                         EmptyCase{"paused", false, "shield.slash", "Hook pausiert", "Pausiert"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuBarViewTest, switchPausesTheHookInTheConfiguration) {
+    QTest::mouseClick(panel().hookSwitch(), Qt::LeftButton);
+
+    EXPECT_FALSE(state->hookEnabled());
+    EXPECT_TRUE(tandrel::TandrelConfig::load(ipc.configFile()).hookDisabled);
+    EXPECT_EQ(text("hookLabel"), QStringLiteral("Pausiert"));
+    EXPECT_EQ(text("emptyStateText"), QStringLiteral("Hook pausiert"));
+}
+
+TEST_F(MenuBarViewTest, oneRequestShowsItsCardWithoutCountOrBulkButtons) {
+    addBash("make test", std::chrono::seconds(5));
+
+    ASSERT_EQ(panel().cards().size(), 1);
+    EXPECT_TRUE(panel().cards().front()->showsActions());
+    EXPECT_EQ(panel().cards().front()->style(), ApprovalCardView::Style::compact);
+    EXPECT_TRUE(shown("requestList"));
+    EXPECT_FALSE(shown("bulkRow"));
+    EXPECT_FALSE(shown("emptyState"));
+}
+
+TEST_F(MenuBarViewTest, threeRequestsAreCountedAndListedNewestFirst) {
+    addBash("eins", std::chrono::seconds(30));
+    addBash("drei", std::chrono::seconds(10));
+    panel();
+    addBash("zwei", std::chrono::seconds(20));
+
+    EXPECT_TRUE(shown("bulkRow"));
+    EXPECT_EQ(text("countLabel"), QStringLiteral("3 Anfragen"));
+    QStringList summaries;
+    for (ApprovalCardView* card : panel().cards())
+        summaries.append(QString::fromStdString(card->request().summaryText));
+    EXPECT_EQ(summaries, (QStringList{QStringLiteral("drei"), QStringLiteral("zwei"), QStringLiteral("eins")}));
+    EXPECT_LE(panel().findChild<QWidget*>(QStringLiteral("requestList"))->height(), MenuBarView::maximumListHeight);
+}
+
+TEST_F(MenuBarViewTest, genehmigenOnACardWritesTheResponseAndRemovesTheCard) {
+    const auto first = addBash("make deploy", std::chrono::seconds(10));
+    const auto second = addBash("make test", std::chrono::seconds(5));
+    ApprovalCardView* card = panel().cards().back();
+    ASSERT_EQ(card->request().requestId, first.requestId);
+    panel().cards().front()->setExpanded(true);
+
+    QTest::mouseClick(card->greenButton(), Qt::LeftButton);
+
+    const auto response = ipc.readResponse(first.requestId);
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->approved);
+    EXPECT_EQ(response->respondedBy, "werkbank");
+    EXPECT_FALSE(ipc.readResponse(second.requestId));
+    ASSERT_EQ(panel().cards().size(), 1);
+    EXPECT_EQ(panel().cards().front()->request().requestId, second.requestId);
+    EXPECT_TRUE(panel().cards().front()->isExpanded()) << "the remaining card keeps its state";
+    EXPECT_FALSE(shown("bulkRow"));
+}
+
+TEST_F(MenuBarViewTest, alleAblehnenDeniesEveryRequestWithoutReason) {
+    const auto first = addBash("eins", std::chrono::seconds(10));
+    const auto second = addBash("zwei", std::chrono::seconds(5));
+
+    QTest::mouseClick(button("denyAllButton"), Qt::LeftButton);
+
+    for (const auto& request : {first, second}) {
+        const auto response = ipc.readResponse(request.requestId);
+        ASSERT_TRUE(response);
+        EXPECT_FALSE(response->approved);
+        EXPECT_FALSE(response->reason);
+    }
+    EXPECT_TRUE(panel().cards().isEmpty());
+    EXPECT_TRUE(shown("emptyState"));
+}
+
+TEST_F(MenuBarViewTest, footerButtonsAskTheApplicationAndCloseThePanel) {
+    for (const char* name : {"dashboardButton", "settingsButton", "quitButton"}) {
+        QSignalSpy dashboard(&panel(), &MenuBarView::dashboardRequested);
+        QSignalSpy settings(&panel(), &MenuBarView::settingsRequested);
+        QSignalSpy quit(&panel(), &MenuBarView::quitRequested);
+        panel().show();
+
+        QTest::mouseClick(panel().findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+
+        const QString which = QLatin1String(name);
+        EXPECT_EQ(dashboard.count(), which == QLatin1String("dashboardButton") ? 1 : 0) << name;
+        EXPECT_EQ(settings.count(), which == QLatin1String("settingsButton") ? 1 : 0) << name;
+        EXPECT_EQ(quit.count(), which == QLatin1String("quitButton") ? 1 : 0) << name;
+        EXPECT_FALSE(panel().isVisible()) << name;
+    }
+}
+
+struct PlacementCase {
+    const char* name;
+    QRect anchor;
+    QPoint expected;
+};
+
+class PanelPlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PanelPlacementTest, staysBesideTheAnchorAndOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(MenuBarView::panelPosition(QSize(380, 500), GetParam().anchor, screen), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anchors, PanelPlacementTest,
+    testing::Values(PlacementCase{"topBarRight", QRect(1800, 0, 24, 24), QPoint(1824 - 380, 28)},
+                    PlacementCase{"bottomPanelRight", QRect(1850, 1056, 24, 24), QPoint(1874 - 380, 1056 - 4 - 500)},
+                    PlacementCase{"topLeftCorner", QRect(0, 0, 24, 24), QPoint(4, 28)},
+                    PlacementCase{"farRightEdge", QRect(1910, 0, 24, 24), QPoint(1920 - 4 - 380, 28)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quillnest

@@ -1,0 +1,342 @@
+// Renders every view of the tray panel, the approval cards and the usage
+// display with representative data into PNG files, offscreen:
+//
+//     view_gallery <output directory>
+//
+// The images are for looking at, not for comparing; the run fails only when
+// a view cannot be rendered or a file cannot be written.
+#include "approval_card_view.h"
+#include "fixed_usage_source.h"
+#include "menu_bar_icon.h"
+#include "menu_bar_view.h"
+#include "theme_color.h"
+#include "usage_gauge.h"
+#include "usage_section_view.h"
+#include "view_test_state.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace quillnest;
+using view_testing::sampleRequest;
+
+// The real time, since the application state expires requests by the system
+// clock; every time shown is an offset from it, so the texts stay the same.
+const QDateTime galleryNow = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+
+RelativeTimeText::Clock galleryClock() {
+    return [] {
+        return galleryNow;
+    };
+}
+
+class Gallery {
+public:
+    explicit Gallery(QDir directory)
+        : directory_(std::move(directory)) {}
+
+    bool save(QWidget& widget, const QString& name) {
+        widget.show();
+        widget.adjustSize();
+        if (widget.hasHeightForWidth())
+            widget.resize(widget.width(), widget.heightForWidth(widget.width()));
+        QApplication::processEvents();
+        const QImage image = widget.grab().toImage();
+        const QString path = directory_.filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            failed_ = true;
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+
+    bool saveImage(const QImage& image, const QString& name) {
+        const QString path = directory_.filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            failed_ = true;
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+
+    bool failed() const { return failed_; }
+    int written() const { return written_; }
+
+private:
+    QDir directory_;
+    bool failed_ = false;
+    int written_ = 0;
+};
+
+// Cards sit on the panel's background; a plain window of that colour frames them.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* content, int width) {
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(14, 14, 14, 14);
+        layout->addWidget(content);
+        setFixedWidth(width);
+    }
+};
+
+UsageLimit usageLimit(const char* kind, qint64 percent, UsageLimit::Severity severity, qint64 resetInSeconds) {
+    UsageLimit limit;
+    limit.kind = QLatin1String(kind);
+    limit.percent = percent;
+    limit.severity = severity;
+    limit.resetsAt = galleryNow.addSecs(resetInSeconds);
+    return limit;
+}
+
+QList<UsageLimit> representativeLimits() {
+    return {usageLimit("session", 82, UsageLimit::Severity::warning, 2 * 3600 + 600),
+            usageLimit("weekly_all", 41, UsageLimit::Severity::normal, 4 * 86400),
+            usageLimit("weekly_scoped", 96, UsageLimit::Severity::exceeded, 30 * 3600)};
+}
+
+CDSession gallerySession(const std::string& id) {
+    CDSession session;
+    session.sessionId = id;
+    session.deviceName = "werkbank";
+    session.workingDirectory = "/home/anna/dev/quillnest";
+    session.chatSummary = "Tray-Panel und Karten fertigstellen";
+    session.setTranscriptSnippets({
+        {"user", "Bitte die Karten im Panel noch einmal prüfen.", {}},
+        {"assistant", "Ich sehe mir die Layout-Datei an und passe die Abstände an.", {}},
+        {"user", "Und danach die Tests laufen lassen.", {}},
+        {"assistant", "Ich starte jetzt die Tests mit ctest.", {}},
+    });
+    return session;
+}
+
+struct CardSample {
+    const char* name;
+    const char* eventType;
+    const char* toolName;
+    const char* riskLevel;
+    nlohmann::json toolInput;
+    const char* summary;
+};
+
+std::vector<CardSample> cardSamples() {
+    std::string longOld;
+    for (int line = 1; line <= 30; ++line)
+        longOld += "    const int value" + std::to_string(line) + " = compute(" + std::to_string(line) + ");\n";
+    return {
+        {"pretooluse-bash-low", "PreToolUse", "Bash", "low", {{"command", "git status --short"}}, "git status --short"},
+        {"pretooluse-bash-critical",
+         "PreToolUse",
+         "Bash",
+         "critical",
+         {{"command", "rm -rf build/ && sudo make install PREFIX=/usr/local"}},
+         "rm -rf build/ && sudo make install PREFIX=/usr/local"},
+        {"pretooluse-edit-medium",
+         "PreToolUse",
+         "Edit",
+         "medium",
+         {{"file_path", "/home/anna/dev/quillnest/app/ui/menu_bar_view.cpp"},
+          {"old_string", longOld},
+          {"new_string", "    const auto values = computeAll(30);\n"}},
+         "/home/anna/dev/quillnest/app/ui/menu_bar_view.cpp"},
+        {"pretooluse-write-high",
+         "PreToolUse",
+         "Write",
+         "high",
+         {{"file_path", "/etc/hosts"}, {"content", "127.0.0.1 localhost\n"}},
+         "/etc/hosts"},
+        {"pretooluse-webfetch-low",
+         "PreToolUse",
+         "WebFetch",
+         "low",
+         {{"url", "https://doc.qt.io/qt-6/qsystemtrayicon.html"}, {"prompt", "Wie zeige ich ein Popup?"}},
+         "https://doc.qt.io/qt-6/qsystemtrayicon.html"},
+        {"pretooluse-unknown-risk",
+         "PreToolUse",
+         "mcp__github__create_issue",
+         "severe",
+         {{"title", "Panel flackert"}},
+         "Panel flackert"},
+        {"permissionrequest-bash-high",
+         "PermissionRequest",
+         "Bash",
+         "high",
+         {{"command", "docker compose up -d"}},
+         "docker compose up -d"},
+        {"stop-low", "Stop", "Stop", "low", nlohmann::json::object(),
+         "Ich habe die Karten überarbeitet, die Tests laufen grün und die Galerie ist erzeugt. Soll ich noch die "
+         "README ergänzen?"},
+        {"elicitation-medium",
+         "Elicitation",
+         "Elicitation",
+         "medium",
+         {{"message", "Welches Repository?"}},
+         "github: Welches Repository soll verwendet werden?"},
+        {"exitplanmode-medium",
+         "PreToolUse",
+         "ExitPlanMode",
+         "medium",
+         {{"plan", "1. Tests\n2. Code"}},
+         "Plan: erst die Tests, dann der Code"},
+    };
+}
+
+void renderCards(Gallery& gallery, view_testing::ViewStateFixture& fixture) {
+    int index = 0;
+    for (const CardSample& sample : cardSamples()) {
+        auto request =
+            sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(), sample.summary);
+        request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-95));
+        request = fixture.addPending(request, gallerySession("gallery-" + std::to_string(index++)));
+        for (const auto& [styleName, style] : {std::pair{"compact", ApprovalCardView::Style::compact},
+                                               std::pair{"regular", ApprovalCardView::Style::regular}}) {
+            for (bool expanded : {false, true}) {
+                auto* card = new ApprovalCardView(*fixture.state, request, style, true);
+                card->setClock(galleryClock());
+                card->setExpanded(expanded);
+                Backdrop backdrop(card, style == ApprovalCardView::Style::compact ? 380 : 560);
+                gallery.save(backdrop, QStringLiteral("card-%1-%2-%3")
+                                           .arg(QLatin1String(sample.name), QLatin1String(styleName),
+                                                expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed")));
+            }
+        }
+    }
+    for (const char* status : {"approved", "denied", "expired", "autoApproved"}) {
+        auto request = sampleRequest("PreToolUse", "Bash", "medium", R"({"command":"npm test"})", "npm test");
+        request.status = status;
+        request.respondedBy = "werkbank";
+        request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-7200));
+        auto* card = new ApprovalCardView(*fixture.state, request, ApprovalCardView::Style::regular, false);
+        card->setClock(galleryClock());
+        Backdrop backdrop(card, 560);
+        gallery.save(backdrop, QStringLiteral("card-history-%1").arg(QLatin1String(status)));
+    }
+}
+
+void renderPanels(Gallery& gallery, view_testing::FixedUsageSource& usage) {
+    usage.set(representativeLimits(), {UsageStatus::Kind::ok, {}}, galleryNow.addSecs(-40));
+    const auto panelWith = [&](int requestCount, bool hookEnabled, const QString& name) {
+        view_testing::ViewStateFixture fixture;
+        fixture.state->setHookEnabled(hookEnabled);
+        const std::vector<CardSample> samples = cardSamples();
+        for (int index = 0; index < requestCount; ++index) {
+            const CardSample& sample = samples[static_cast<std::size_t>(index) * 3 % samples.size()];
+            auto request = sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(),
+                                         sample.summary);
+            request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-30 - 70 * index));
+            fixture.addPending(request, gallerySession("panel-" + std::to_string(index)));
+        }
+        MenuBarView panel(*fixture.state, usage);
+        panel.setClock(galleryClock());
+        gallery.save(panel, name);
+    };
+    panelWith(0, true, QStringLiteral("panel-0-requests"));
+    panelWith(1, true, QStringLiteral("panel-1-request"));
+    panelWith(3, true, QStringLiteral("panel-3-requests"));
+    panelWith(6, true, QStringLiteral("panel-6-requests-scrolling"));
+    panelWith(0, false, QStringLiteral("panel-hook-paused"));
+}
+
+void renderUsage(Gallery& gallery) {
+    using Kind = UsageStatus::Kind;
+    const std::vector<std::pair<const char*, UsageStatus>> statuses{
+        {"loading", {Kind::loading, {}}},
+        {"ok", {Kind::ok, {}}},
+        {"nocredentials", {Kind::noCredentials, {}}},
+        {"accessdenied", {Kind::accessDenied, {}}},
+        {"tokenexpired", {Kind::tokenExpired, {}}},
+        {"error", UsageStatus::error(QStringLiteral("Zeitüberschreitung"))},
+    };
+    for (const auto& [name, status] : statuses) {
+        for (bool withLimits : {true, false}) {
+            view_testing::FixedUsageSource usage;
+            usage.set(withLimits ? representativeLimits() : QList<UsageLimit>{}, status,
+                      withLimits ? std::optional<QDateTime>(galleryNow.addSecs(-300)) : std::nullopt);
+            if (withLimits)
+                usage.togglePreferredMenuBarKind(QStringLiteral("weekly_all"));
+            auto* section = new UsageSectionView(usage);
+            section->setClock(galleryClock());
+            Backdrop backdrop(section, 380);
+            gallery.save(backdrop, QStringLiteral("usage-%1-%2")
+                                       .arg(QLatin1String(name), withLimits ? QStringLiteral("with-limits")
+                                                                            : QStringLiteral("without-limits")));
+        }
+    }
+
+    view_testing::FixedUsageSource usage;
+    usage.set(representativeLimits(), {Kind::ok, {}}, galleryNow);
+    usage.togglePreferredMenuBarKind(QStringLiteral("session"));
+    auto* gauges = new QWidget;
+    auto* row = new QHBoxLayout(gauges);
+    for (const UsageLimit& limit : usage.limits())
+        row->addWidget(new UsageGauge(usage, limit));
+    Backdrop backdrop(gauges, 300);
+    gallery.save(backdrop, QStringLiteral("usage-gauges"));
+}
+
+void renderTrayIcons(Gallery& gallery) {
+    const std::vector<std::pair<const char*, MenuBarIcon>> icons{
+        {"pending-3", MenuBarIcon(3, 42)},
+        {"pending-12", MenuBarIcon(12, std::nullopt)},
+        {"usage-42", MenuBarIcon(0, 42)},
+        {"usage-0", MenuBarIcon(0, 0)},
+        {"shield-only", MenuBarIcon(0, std::nullopt)},
+    };
+    for (const auto& [name, icon] : icons) {
+        for (const auto& [theme, background, foreground] :
+             {std::tuple{"light", QColor(0xF2, 0xF2, 0xF2), QColor(0x20, 0x20, 0x20)},
+              std::tuple{"dark", QColor(0x25, 0x25, 0x28), QColor(0xF0, 0xF0, 0xF0)}}) {
+            const QPixmap pixmap = icon.pixmap(22, foreground, 2.0);
+            QImage image(QSize(pixmap.width() + 24, pixmap.height() + 12), QImage::Format_ARGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            painter.drawPixmap(12, 6, pixmap);
+            painter.end();
+            gallery.saveImage(image, QStringLiteral("tray-%1-%2").arg(QLatin1String(name), QLatin1String(theme)));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtimeDirectory;
+    if (runtimeDirectory.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtimeDirectory.path().toLocal8Bit());
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillnest"));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: view_gallery <output directory>\n");
+        return 64;
+    }
+    const QDir directory(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(directory.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    Gallery gallery(directory);
+    {
+        view_testing::ViewStateFixture fixture;
+        renderCards(gallery, fixture);
+    }
+    view_testing::FixedUsageSource usage;
+    renderPanels(gallery, usage);
+    renderUsage(gallery);
+    renderTrayIcons(gallery);
+    std::printf("%d images in %s\n", gallery.written(), qPrintable(directory.absolutePath()));
+    return gallery.failed() ? 1 : 0;
+}
