@@ -165,6 +165,22 @@ TEST_F(ApprovalCardTest, headerClickExpandsWithTheCommandShownLiterally) {
     EXPECT_EQ(shown.findChild<ToolSummaryView*>()->summary(), QStringLiteral("echo <b>fett</b>"));
 }
 
+TEST_F(ApprovalCardTest, longUnbrokenTextsNeverWidenTheCardBeyondThePanel) {
+    const std::string word(2000, 'x');
+    const nlohmann::json input = {{"command", word}, {"file_path", "/" + word}, {"old_string", word}};
+    CDSession session;
+    session.sessionId = "s-3";
+    session.deviceName = "werkbank";
+    session.chatSummary = word;
+    const auto request = addPending(sampleRequest("PreToolUse", "Bash", "low", input.dump(), word), session);
+
+    for (bool expanded : {false, true}) {
+        auto& shown = show(request);
+        shown.setExpanded(expanded);
+        EXPECT_LE(shown.minimumSizeHint().width(), 352) << "expanded: " << expanded;
+    }
+}
+
 TEST_F(ApprovalCardTest, toolInputThatIsNoJsonObjectStillExpands) {
     for (const char* input : {"{not json", "[\"command\"]", "", "{\"command\": 42}"}) {
         auto& shown = show(sampleRequest("PreToolUse", "Bash", "medium", input, "ls"));
