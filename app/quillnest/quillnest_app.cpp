@@ -1,0 +1,60 @@
+#include "quillnest_app.h"
+
+#include "bundled_hook.h"
+#include "cloud_database_factory.h"
+#include "dbus_notifier.h"
+#include "hook_installer.h"
+#include "pam_owner_authenticator.h"
+#include "password_dialog.h"
+
+#include <QCoreApplication>
+
+namespace quillnest {
+
+QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_appState(std::make_unique<AppState>(stateDependencies(m_store.get())))
+    , m_usageService(std::make_unique<UsageService>(UsageService::Dependencies{}))
+    , m_usageSource(std::make_unique<UsageServiceSource>(*m_usageService))
+    , m_panel(std::make_unique<MenuBarView>(*m_appState, *m_usageSource))
+    , m_mainWindow(std::make_unique<MainWindow>())
+    , m_settingsWindow(std::make_unique<SettingsWindow>())
+    , m_tray(std::make_unique<TrayController>(*m_appState, *m_usageService, *m_panel)) {
+    connect(m_panel.get(), &MenuBarView::dashboardRequested, this, &QuillnestApp::showMainWindow);
+    connect(m_panel.get(), &MenuBarView::settingsRequested, this, &QuillnestApp::showSettings);
+    connect(m_panel.get(), &MenuBarView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_mainWindow.get(), &MainWindow::panelRequested, this, &QuillnestApp::showPanel);
+    connect(m_mainWindow.get(), &MainWindow::settingsRequested, this, &QuillnestApp::showSettings);
+    // Without a tray host the main window is the way to the panel.
+    if (!m_tray->isAvailable())
+        showMainWindow();
+}
+
+QuillnestApp::~QuillnestApp() = default;
+
+AppState::Dependencies QuillnestApp::stateDependencies(Store* store) {
+    AppState::Dependencies dependencies;
+    dependencies.modelContext = store;
+    dependencies.cloudDatabase = makeCloudDatabase();
+    dependencies.authenticator = std::make_shared<PamOwnerAuthenticator>(std::make_shared<DialogPasswordPrompt>());
+    dependencies.notifier = std::make_shared<DBusNotifier>();
+    const auto bundledHook = findBundledHook(QCoreApplication::applicationDirPath().toStdString());
+    if (bundledHook)
+        dependencies.installer = std::make_shared<HookInstaller>(*bundledHook);
+    return dependencies;
+}
+
+void QuillnestApp::showMainWindow() {
+    m_mainWindow->present();
+}
+
+void QuillnestApp::showSettings() {
+    m_settingsWindow->present();
+}
+
+void QuillnestApp::showPanel() {
+    m_panel->showBeside(m_tray->isAvailable() ? m_tray->trayIcon().geometry() : QRect());
+}
+
+} // namespace quillnest

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app_state.h"
+#include "main_window.h"
+#include "menu_bar_view.h"
+#include "settings_window.h"
+#include "store.h"
+#include "tray_controller.h"
+#include "usage_service.h"
+#include "usage_source.h"
+
+#include <memory>
+
+namespace quillnest {
+
+// The application: its store, state and usage service, the tray item with
+// its panel, the main window and the settings window.
+class QuillnestApp : public QObject {
+    Q_OBJECT
+
+public:
+    // The store comes first so that no request the watcher finds at start
+    // can arrive before there is a place to keep it.
+    explicit QuillnestApp(std::unique_ptr<Store> store, QObject* parent = nullptr);
+    ~QuillnestApp() override;
+
+    void showMainWindow();
+    void showSettings();
+    void showPanel();
+
+private:
+    static AppState::Dependencies stateDependencies(Store* store);
+
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<UsageService> m_usageService;
+    std::unique_ptr<UsageServiceSource> m_usageSource;
+    std::unique_ptr<MenuBarView> m_panel;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<TrayController> m_tray;
+};
+
+} // namespace quillnest

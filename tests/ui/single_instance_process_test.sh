@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A second quillnest hands over to the running one: it exits with status 0 and
+# the first shows its main window. Runs the real program on a virtual display
+# (call it through xvfb-run) with trayer as the tray host, so that the first
+# instance starts in the tray without a window.
+set -euo pipefail
+program=$1
+
+home=$(mktemp -d)
+first=
+tray=
+trap 'kill $first $tray 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+mkdir -m 700 "$home/run"
+export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+unset DBUS_SESSION_BUS_ADDRESS
+
+visible_main_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Quillnest$' | head -n 1
+}
+
+trayer --expand false --widthtype request >/dev/null 2>&1 &
+tray=$!
+sleep 1
+
+"$program" >"$home/first.log" 2>&1 &
+first=$!
+sleep 2
+if xdotool search --onlyvisible --name '^Quillnest$' >/dev/null; then
+    echo "with a tray host the first instance should start without a window" >&2
+    exit 1
+fi
+
+timeout 10 "$program" || { echo "the second instance did not exit with status 0" >&2; exit 1; }
+visible_main_window >/dev/null || { echo "the first instance did not show its window" >&2; exit 1; }
+kill -0 "$first" || { echo "the first instance is gone" >&2; exit 1; }
+echo "second instance handed over to the first"
