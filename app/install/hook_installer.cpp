@@ -4,7 +4,6 @@
 #include "installer_error.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -75,21 +74,11 @@ fs::path writableSettingsFile(const fs::path& settings) {
     return fs::exists(settings) ? fs::canonical(settings) : settings;
 }
 
-bool isBlank(const std::string& bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
 // The parsed settings, or nothing when there is no settings file yet.
 std::optional<nlohmann::json> readSettings(const fs::path& file) {
     if (!fs::exists(file))
         return std::nullopt;
-    const std::string bytes = tandrel::readFile(file);
-    if (isBlank(bytes))
-        return nlohmann::json::object();
-    auto settings = nlohmann::json::parse(bytes, nullptr, false);
-    if (settings.is_discarded())
-        throw SettingsFileError("The agent settings are not valid JSON");
-    return settings;
+    return parseSettings(tandrel::readFile(file));
 }
 
 void writeSettings(const fs::path& file, const nlohmann::json& settings) {

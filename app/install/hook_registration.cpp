@@ -3,7 +3,10 @@
 #include "installer_error.h"
 
 #include <algorithm>
+#include <cctype>
 #include <tandrel/agent_boundary.h>
+#include <tandrel/decoding_error.h>
+#include <tandrel/ipc_coding.h>
 
 namespace quillnest {
 namespace {
@@ -48,7 +51,21 @@ nlohmann::json extensibleMember(const nlohmann::json& object, std::string_view k
     return *member;
 }
 
+bool isBlank(std::string_view content) {
+    return std::all_of(content.begin(), content.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
 } // namespace
+
+nlohmann::json parseSettings(std::string_view content) {
+    if (isBlank(content))
+        return nlohmann::json::object();
+    try {
+        return tandrel::parseJson(content);
+    } catch (const tandrel::DecodingError&) {
+        throw SettingsFileError("The agent settings are not valid JSON");
+    }
+}
 
 bool isEventRegistered(const nlohmann::json& settings, std::string_view event) {
     if (!settings.is_object())

@@ -10,6 +10,13 @@ namespace quillnest {
 // settings root → "hooks" object keyed by event name → array of matcher
 // groups → each group's "hooks" array of hook entries with a "command".
 
+// The settings file's content as JSON; blank content counts as an empty
+// object. Throws SettingsFileError when it is not JSON or nests deeper than
+// the shared JSON reader allows: copying or comparing a value recurses once
+// per level, so a file nested a hundred thousand levels deep would overflow
+// the stack.
+nlohmann::json parseSettings(std::string_view content);
+
 // True when some matcher group of the event has an entry whose command
 // contains "tandrel-hook", at whatever path.
 bool isEventRegistered(const nlohmann::json& settings, std::string_view event);

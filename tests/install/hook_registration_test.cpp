@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -13,7 +14,7 @@ using testing_support::writeTextFile;
 
 struct SettingsCase {
     const char* name;
-    const char* settings;
+    std::string settings;
     bool registers;
 };
 
@@ -50,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"HooksNotAnObject", R"({"hooks": ["Stop"]})", false},
                     SettingsCase{"EventNotAnArray", R"({"hooks": {"Stop": {"matcher": ""}}})", false},
                     SettingsCase{"EventWithAStrayValue", R"({"hooks": {"Stop": [{"hooks": []}, "lint"]}})", false},
-                    SettingsCase{"InvalidUtf8", "{\"theme\": \"\xff\"}", false}),
+                    SettingsCase{"InvalidUtf8", "{\"theme\": \"\xff\"}", false},
+                    SettingsCase{"NestedTooDeeply",
+                                 R"({"theme": )" + std::string(100000, '[') + std::string(100000, ']') + "}", false}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
