@@ -51,11 +51,11 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override {
         // A ring for keyboard users only; a click or a window opening needs none.
-        keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         QAbstractButton::focusInEvent(event);
     }
     void paintEvent(QPaintEvent*) override {
-        if (!hasFocus() || !keyboardFocus_)
+        if (!hasFocus() || !m_keyboardFocus)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -64,7 +64,7 @@ protected:
     }
 
 private:
-    bool keyboardFocus_ = false;
+    bool m_keyboardFocus = false;
 };
 
 QDateTime toDateTime(tandrel::Timestamp timestamp) {
@@ -111,37 +111,37 @@ QPushButton* decisionButton(const QString& text, const QString& objectName, bool
 ApprovalCardView::ApprovalCardView(AppState& appState, const CDApprovalRequest& request, Style style, bool showActions,
                                    QWidget* parent)
     : QWidget(parent)
-    , appState_(appState)
-    , request_(request)
-    , style_(style)
-    , showActions_(showActions)
-    , column_(new QVBoxLayout(this)) {
+    , m_appState(appState)
+    , m_request(request)
+    , m_style(style)
+    , m_showActions(showActions)
+    , m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("approvalCardView"));
-    column_->setContentsMargins(12, 10, 12, 10);
-    column_->setSpacing(6);
+    m_column->setContentsMargins(12, 10, 12, 10);
+    m_column->setSpacing(6);
     build();
 }
 
 void ApprovalCardView::setRequest(const CDApprovalRequest& request) {
-    if (request == request_)
+    if (request == m_request)
         return;
-    request_ = request;
+    m_request = request;
     build();
 }
 
 void ApprovalCardView::setExpanded(bool expanded) {
-    if (expanded == expanded_)
+    if (expanded == m_expanded)
         return;
-    expanded_ = expanded;
-    details_->setVisible(expanded_);
-    summary_->setSummary(expanded_ ? QString() : fromUtf8(request_.summaryText));
+    m_expanded = expanded;
+    m_details->setVisible(m_expanded);
+    m_summary->setSummary(m_expanded ? QString() : fromUtf8(m_request.summaryText));
     updateChevron();
-    emit expandedChanged(expanded_);
+    emit expandedChanged(m_expanded);
 }
 
 void ApprovalCardView::setClock(RelativeTimeText::Clock clock) {
-    clock_ = std::move(clock);
-    age_->setClock(clock_);
+    m_clock = std::move(clock);
+    m_age->setClock(m_clock);
 }
 
 std::optional<QString> ApprovalCardView::approveHint(const QString& eventType, const QString& toolName) {
@@ -164,13 +164,13 @@ std::vector<std::pair<std::string, std::string>> ApprovalCardView::stringInputs(
 }
 
 QString ApprovalCardView::hintText() const {
-    return hint_ ? hint_->text() : QString();
+    return m_hint ? m_hint->text() : QString();
 }
 
 void ApprovalCardView::build() {
     // A rebuild may run while one of the old buttons is still handling its
     // click: hide the old parts now and delete them once that has ended.
-    while (QLayoutItem* item = column_->takeAt(0)) {
+    while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->setParent(nullptr);
@@ -178,55 +178,55 @@ void ApprovalCardView::build() {
         }
         delete item;
     }
-    hint_ = nullptr;
-    redButton_ = greenButton_ = nullptr;
+    m_hint = nullptr;
+    m_redButton = m_greenButton = nullptr;
 
     const std::optional<CDSession> session =
-        appState_.modelContext() ? appState_.modelContext()->session(request_) : std::nullopt;
-    column_->addWidget(header_ = buildHeader(session));
-    column_->addWidget(details_ = buildDetails(session));
-    details_->setVisible(expanded_);
-    const auto hint = approveHint(fromUtf8(request_.eventType), fromUtf8(request_.toolName));
-    if (showActions_ && hint) {
-        hint_ = makeTextLabel(*hint, captionFont(font()), themeColor(ThemeColor::secondary), this);
-        hint_->setObjectName(QStringLiteral("approveHint"));
-        hint_->setWordWrap(true);
-        column_->addWidget(hint_);
+        m_appState.modelContext() ? m_appState.modelContext()->session(m_request) : std::nullopt;
+    m_column->addWidget(m_header = buildHeader(session));
+    m_column->addWidget(m_details = buildDetails(session));
+    m_details->setVisible(m_expanded);
+    const auto hint = approveHint(fromUtf8(m_request.eventType), fromUtf8(m_request.toolName));
+    if (m_showActions && hint) {
+        m_hint = makeTextLabel(*hint, captionFont(font()), themeColor(ThemeColor::secondary), this);
+        m_hint->setObjectName(QStringLiteral("approveHint"));
+        m_hint->setWordWrap(true);
+        m_column->addWidget(m_hint);
     }
-    column_->addWidget(buildBottomRow());
+    m_column->addWidget(buildBottomRow());
 
     setAccessibleName(accessibleCardName());
-    for (QPushButton* button : {redButton_, greenButton_})
+    for (QPushButton* button : {m_redButton, m_greenButton})
         if (button) {
             button->setAccessibleName(button->text());
             button->setAccessibleDescription(accessibleName());
         }
-    if (clock_)
-        age_->setClock(clock_);
+    if (m_clock)
+        m_age->setClock(m_clock);
     update();
 }
 
 QWidget* ApprovalCardView::buildHeader(const std::optional<CDSession>& session) {
     auto* header = new CardHeader(this);
-    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(fromUtf8(request_.toolName)));
+    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(fromUtf8(m_request.toolName)));
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    if (style_ == Style::compact && session)
+    if (m_style == Style::compact && session)
         layout->addWidget(buildSessionRow(*session));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    summary_ =
-        new ToolSummaryView(fromUtf8(request_.toolName), expanded_ ? QString() : fromUtf8(request_.summaryText),
-                            riskLevelOrMedium(fromUtf8(request_.riskLevel)), fromUtf8(request_.eventType), header);
-    row->addWidget(summary_, 1);
-    chevron_ = new QLabel(header);
-    chevron_->setObjectName(QStringLiteral("chevron"));
-    row->addWidget(chevron_, 0, Qt::AlignTop);
+    m_summary =
+        new ToolSummaryView(fromUtf8(m_request.toolName), m_expanded ? QString() : fromUtf8(m_request.summaryText),
+                            riskLevelOrMedium(fromUtf8(m_request.riskLevel)), fromUtf8(m_request.eventType), header);
+    row->addWidget(m_summary, 1);
+    m_chevron = new QLabel(header);
+    m_chevron->setObjectName(QStringLiteral("chevron"));
+    row->addWidget(m_chevron, 0, Qt::AlignTop);
     layout->addLayout(row);
     updateChevron();
-    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
+    connect(header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     return header;
 }
 
@@ -263,8 +263,8 @@ QWidget* ApprovalCardView::buildDetails(const std::optional<CDSession>& session)
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
     layout->addWidget(makeDivider(details));
-    if (request_.eventType == "Stop") {
-        auto* text = selectableText(fromUtf8(request_.summaryText), captionFont(font()),
+    if (m_request.eventType == "Stop") {
+        auto* text = selectableText(fromUtf8(m_request.summaryText), captionFont(font()),
                                     themeColor(ThemeColor::secondary), details);
         text->setObjectName(QStringLiteral("stopMessage"));
         layout->addWidget(text);
@@ -282,7 +282,7 @@ QWidget* ApprovalCardView::buildDetails(const std::optional<CDSession>& session)
 void ApprovalCardView::addToolInputDetails(QVBoxLayout* layout) {
     QWidget* details = layout->parentWidget();
     std::map<std::string, QString> inputs;
-    for (auto& [key, value] : stringInputs(request_.toolInputJSON))
+    for (auto& [key, value] : stringInputs(m_request.toolInputJSON))
         inputs.emplace(key, fromUtf8(value));
     const QColor secondary = themeColor(ThemeColor::secondary);
     const QFont monoCaption = monospacedFont(captionFont(font()));
@@ -303,7 +303,7 @@ void ApprovalCardView::addToolInputDetails(QVBoxLayout* layout) {
         row->addWidget(text, 1);
         layout->addLayout(row);
     }
-    const std::size_t length = detailLength(style_);
+    const std::size_t length = detailLength(m_style);
     const auto addEdit = [&](const char* key, const QString& heading, ThemeColor colour, const QString& name) {
         auto found = inputs.find(key);
         if (found == inputs.end())
@@ -347,59 +347,59 @@ QWidget* ApprovalCardView::buildBottomRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    age_ = new RelativeTimeText(toDateTime(request_.createdAt), QString(), row);
-    age_->setObjectName(QStringLiteral("requestAge"));
-    age_->setFont(caption2Font(font()));
-    setTextColour(age_, themeColor(ThemeColor::tertiary));
-    layout->addWidget(age_);
+    m_age = new RelativeTimeText(toDateTime(m_request.createdAt), QString(), row);
+    m_age->setObjectName(QStringLiteral("requestAge"));
+    m_age->setFont(caption2Font(font()));
+    setTextColour(m_age, themeColor(ThemeColor::tertiary));
+    layout->addWidget(m_age);
     layout->addStretch();
-    if (!showActions_) {
+    if (!m_showActions) {
         layout->addWidget(new ApprovalStatusLabel(
-            fromUtf8(request_.status),
-            request_.respondedBy ? std::optional<QString>(fromUtf8(*request_.respondedBy)) : std::nullopt, row));
+            fromUtf8(m_request.status),
+            m_request.respondedBy ? std::optional<QString>(fromUtf8(*m_request.respondedBy)) : std::nullopt, row));
         return row;
     }
-    const bool isStop = request_.eventType == "Stop";
-    redButton_ = decisionButton(isStop ? QStringLiteral("Stop") : QStringLiteral("Ablehnen"),
-                                QStringLiteral("redDecisionButton"), false, themeColor(ThemeColor::red), row);
-    greenButton_ = decisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
-                                  QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green), row);
-    connect(redButton_, &QPushButton::clicked, this, &ApprovalCardView::decideRed);
-    connect(greenButton_, &QPushButton::clicked, this, &ApprovalCardView::decideGreen);
-    layout->addWidget(redButton_);
-    layout->addWidget(greenButton_);
+    const bool isStop = m_request.eventType == "Stop";
+    m_redButton = decisionButton(isStop ? QStringLiteral("Stop") : QStringLiteral("Ablehnen"),
+                                 QStringLiteral("redDecisionButton"), false, themeColor(ThemeColor::red), row);
+    m_greenButton = decisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
+                                   QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green), row);
+    connect(m_redButton, &QPushButton::clicked, this, &ApprovalCardView::decideRed);
+    connect(m_greenButton, &QPushButton::clicked, this, &ApprovalCardView::decideGreen);
+    layout->addWidget(m_redButton);
+    layout->addWidget(m_greenButton);
     return row;
 }
 
 void ApprovalCardView::decideRed() {
     // For a stop request the red "Stop" lets the agent stop: that is the approval.
-    if (request_.eventType == "Stop")
-        appState_.approve(request_);
+    if (m_request.eventType == "Stop")
+        m_appState.approve(m_request);
     else
-        appState_.deny(request_);
+        m_appState.deny(m_request);
 }
 
 void ApprovalCardView::decideGreen() {
     // For a stop request the green "Weiter" keeps the agent working: that is the denial.
-    if (request_.eventType == "Stop")
-        appState_.deny(request_);
+    if (m_request.eventType == "Stop")
+        m_appState.deny(m_request);
     else
-        appState_.approve(request_);
+        m_appState.approve(m_request);
 }
 
 void ApprovalCardView::updateChevron() {
     const int side = QFontMetrics(caption2Font(font())).height();
     QPixmap pixmap =
         tintedPixmap(QStringLiteral("chevron.right"), themeColor(ThemeColor::tertiary), QSize(side, side), 1.0);
-    if (expanded_)
+    if (m_expanded)
         pixmap = pixmap.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
-    chevron_->setPixmap(pixmap);
-    chevron_->setProperty("rotation", expanded_ ? 90 : 0);
+    m_chevron->setPixmap(pixmap);
+    m_chevron->setProperty("rotation", m_expanded ? 90 : 0);
 }
 
 QString ApprovalCardView::accessibleCardName() const {
-    const QString label = ToolSummaryView::label(fromUtf8(request_.toolName));
-    return request_.summaryText.empty() ? label : label + QStringLiteral(": ") + fromUtf8(request_.summaryText);
+    const QString label = ToolSummaryView::label(fromUtf8(m_request.toolName));
+    return m_request.summaryText.empty() ? label : label + QStringLiteral(": ") + fromUtf8(m_request.summaryText);
 }
 
 void ApprovalCardView::paintEvent(QPaintEvent*) {
@@ -409,10 +409,10 @@ void ApprovalCardView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(withOpacity(themeColor(ThemeColor::primary), 0.08), 1));
     painter.setBrush(withOpacity(palette().color(QPalette::Base), 0.7));
     painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
-    if (!showActions_)
+    if (!m_showActions)
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(themeColor(riskColor(riskLevelOrMedium(fromUtf8(request_.riskLevel)))), tintOpacity));
+    painter.setBrush(withOpacity(themeColor(riskColor(riskLevelOrMedium(fromUtf8(m_request.riskLevel)))), tintOpacity));
     painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
 }
 

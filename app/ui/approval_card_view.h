@@ -31,13 +31,13 @@ public:
     ApprovalCardView(AppState& appState, const CDApprovalRequest& request, Style style, bool showActions,
                      QWidget* parent = nullptr);
 
-    const CDApprovalRequest& request() const { return request_; }
+    const CDApprovalRequest& request() const { return m_request; }
     // Shows a newer value of the same request (its status changed, say); keeps the expansion.
     void setRequest(const CDApprovalRequest& request);
-    Style style() const { return style_; }
-    bool showsActions() const { return showActions_; }
+    Style style() const { return m_style; }
+    bool showsActions() const { return m_showActions; }
 
-    bool isExpanded() const { return expanded_; }
+    bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 
     // The source of "now" for the request's age (the system clock by default).
@@ -50,13 +50,13 @@ public:
     static std::vector<std::pair<std::string, std::string>> stringInputs(const std::string& toolInputJSON);
 
     // Parts a test or an assistive tool looks for.
-    QWidget* header() const { return header_; }
-    QWidget* details() const { return details_; }
+    QWidget* header() const { return m_header; }
+    QWidget* details() const { return m_details; }
     // Absent when the card shows no hint line.
     QString hintText() const;
     // The red and the green button; null without actions.
-    QPushButton* redButton() const { return redButton_; }
-    QPushButton* greenButton() const { return greenButton_; }
+    QPushButton* redButton() const { return m_redButton; }
+    QPushButton* greenButton() const { return m_greenButton; }
 
 signals:
     void expandedChanged(bool expanded);
@@ -77,22 +77,22 @@ private:
     void decideGreen();
     QString accessibleCardName() const;
 
-    AppState& appState_;
-    CDApprovalRequest request_;
-    Style style_;
-    bool showActions_;
-    bool expanded_ = false;
-    RelativeTimeText::Clock clock_;
+    AppState& m_appState;
+    CDApprovalRequest m_request;
+    Style m_style;
+    bool m_showActions;
+    bool m_expanded = false;
+    RelativeTimeText::Clock m_clock;
 
-    QVBoxLayout* column_;
-    QWidget* header_ = nullptr;
-    ToolSummaryView* summary_ = nullptr;
-    QLabel* chevron_ = nullptr;
-    QWidget* details_ = nullptr;
-    QLabel* hint_ = nullptr;
-    RelativeTimeText* age_ = nullptr;
-    QPushButton* redButton_ = nullptr;
-    QPushButton* greenButton_ = nullptr;
+    QVBoxLayout* m_column;
+    QWidget* m_header = nullptr;
+    ToolSummaryView* m_summary = nullptr;
+    QLabel* m_chevron = nullptr;
+    QWidget* m_details = nullptr;
+    QLabel* m_hint = nullptr;
+    RelativeTimeText* m_age = nullptr;
+    QPushButton* m_redButton = nullptr;
+    QPushButton* m_greenButton = nullptr;
 };
 
 } // namespace quillnest

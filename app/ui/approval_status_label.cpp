@@ -25,44 +25,44 @@ QFont caption(const QFont& base) {
 ApprovalStatusLabel::ApprovalStatusLabel(const QString& status, const std::optional<QString>& respondedBy,
                                          QWidget* parent)
     : QWidget(parent)
-    , icon_(new QLabel(this))
-    , text_(new QLabel(this))
-    , responder_(new QLabel(this)) {
+    , m_icon(new QLabel(this))
+    , m_text(new QLabel(this))
+    , m_responder(new QLabel(this)) {
     setObjectName(QStringLiteral("approvalStatusLabel"));
-    icon_->setObjectName(QStringLiteral("statusIcon"));
-    text_->setObjectName(QStringLiteral("statusText"));
-    responder_->setObjectName(QStringLiteral("statusResponder"));
-    text_->setFont(caption(font()));
-    responder_->setFont(caption(font()));
+    m_icon->setObjectName(QStringLiteral("statusIcon"));
+    m_text->setObjectName(QStringLiteral("statusText"));
+    m_responder->setObjectName(QStringLiteral("statusResponder"));
+    m_text->setFont(caption(font()));
+    m_responder->setFont(caption(font()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(icon_);
-    layout->addWidget(text_);
-    layout->addWidget(responder_);
+    layout->addWidget(m_icon);
+    layout->addWidget(m_text);
+    layout->addWidget(m_responder);
     layout->addStretch();
     setStatus(status, respondedBy);
 }
 
 void ApprovalStatusLabel::setStatus(const QString& status, const std::optional<QString>& respondedBy) {
-    status_ = status;
+    m_status = status;
     const Presentation shown = presentation(status);
     const QColor colour = themeColor(shown.colour);
-    const int side = text_->fontMetrics().height();
-    icon_->setPixmap(tintedPixmap(shown.iconName, colour, QSize(side, side), devicePixelRatioF()));
-    text_->setText(shown.text);
-    setTextColour(text_, colour);
+    const int side = m_text->fontMetrics().height();
+    m_icon->setPixmap(tintedPixmap(shown.iconName, colour, QSize(side, side), devicePixelRatioF()));
+    m_text->setText(shown.text);
+    setTextColour(m_text, colour);
     // An empty responder name would only add a dangling "·".
     const bool namesResponder = shown.isKnownStatus && respondedBy && !respondedBy->isEmpty();
-    respondedBy_ = namesResponder ? respondedBy : std::nullopt;
-    responder_->setText(namesResponder ? QStringLiteral("· ") + *respondedBy : QString());
-    setTextColour(responder_, themeColor(ThemeColor::secondary));
-    responder_->setVisible(namesResponder);
+    m_respondedBy = namesResponder ? respondedBy : std::nullopt;
+    m_responder->setText(namesResponder ? QStringLiteral("· ") + *respondedBy : QString());
+    setTextColour(m_responder, themeColor(ThemeColor::secondary));
+    m_responder->setVisible(namesResponder);
     setAccessibleName(displayText());
 }
 
 QString ApprovalStatusLabel::displayText() const {
-    return respondedBy_ ? text_->text() + QLatin1Char(' ') + responder_->text() : text_->text();
+    return m_respondedBy ? m_text->text() + QLatin1Char(' ') + m_responder->text() : m_text->text();
 }
 
 ApprovalStatusLabel::Presentation ApprovalStatusLabel::presentation(const QString& status) {

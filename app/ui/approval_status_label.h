@@ -25,7 +25,7 @@ public:
     ApprovalStatusLabel(const QString& status, const std::optional<QString>& respondedBy, QWidget* parent = nullptr);
 
     void setStatus(const QString& status, const std::optional<QString>& respondedBy);
-    QString status() const { return status_; }
+    QString status() const { return m_status; }
 
     // Everything the label shows, as one line ("Genehmigt · mac-mini").
     QString displayText() const;
@@ -33,11 +33,11 @@ public:
     static Presentation presentation(const QString& status);
 
 private:
-    QString status_;
-    std::optional<QString> respondedBy_;
-    QLabel* icon_;
-    QLabel* text_;
-    QLabel* responder_;
+    QString m_status;
+    std::optional<QString> m_respondedBy;
+    QLabel* m_icon;
+    QLabel* m_text;
+    QLabel* m_responder;
 };
 
 } // namespace quillnest

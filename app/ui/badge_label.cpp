@@ -24,27 +24,27 @@ QFont captionBold(const QFont& base) {
 
 BadgeLabel::BadgeLabel(QWidget* parent)
     : QWidget(parent)
-    , icon_(new QLabel(this))
-    , text_(new QLabel(this)) {
-    icon_->setObjectName(QStringLiteral("badgeIcon"));
-    text_->setObjectName(QStringLiteral("badgeText"));
-    text_->setFont(captionBold(font()));
+    , m_icon(new QLabel(this))
+    , m_text(new QLabel(this)) {
+    m_icon->setObjectName(QStringLiteral("badgeIcon"));
+    m_text->setObjectName(QStringLiteral("badgeText"));
+    m_text->setFont(captionBold(font()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);
-    layout->addWidget(icon_);
-    layout->addWidget(text_);
+    layout->addWidget(m_icon);
+    layout->addWidget(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateVisibility();
 }
 
 void BadgeLabel::setContent(const QString& iconName, const QString& text, const QColor& colour) {
-    iconName_ = iconName;
-    colour_ = colour;
-    text_->setText(text);
-    QPalette palette = text_->palette();
+    m_iconName = iconName;
+    m_colour = colour;
+    m_text->setText(text);
+    QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, colour);
-    text_->setPalette(palette);
+    m_text->setPalette(palette);
     setAccessibleName(text);
     renderIcon();
     updateVisibility();
@@ -53,7 +53,7 @@ void BadgeLabel::setContent(const QString& iconName, const QString& text, const 
 }
 
 QString BadgeLabel::text() const {
-    return text_->text();
+    return m_text->text();
 }
 
 QSize BadgeLabel::sizeHint() const {
@@ -70,7 +70,7 @@ void BadgeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(colour_, backgroundOpacity));
+    painter.setBrush(withOpacity(m_colour, backgroundOpacity));
     const qreal radius = height() / 2.0;
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }
@@ -94,8 +94,8 @@ void BadgeLabel::updateVisibility() {
 }
 
 void BadgeLabel::renderIcon() {
-    const int side = text_->fontMetrics().height();
-    icon_->setPixmap(tintedPixmap(iconName_, colour_, QSize(side, side), devicePixelRatioF()));
+    const int side = m_text->fontMetrics().height();
+    m_icon->setPixmap(tintedPixmap(m_iconName, m_colour, QSize(side, side), devicePixelRatioF()));
 }
 
 } // namespace quillnest

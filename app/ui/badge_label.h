@@ -16,9 +16,9 @@ public:
     explicit BadgeLabel(QWidget* parent = nullptr);
 
     void setContent(const QString& iconName, const QString& text, const QColor& colour);
-    QString iconName() const { return iconName_; }
+    QString iconName() const { return m_iconName; }
     QString text() const;
-    QColor colour() const { return colour_; }
+    QColor colour() const { return m_colour; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,10 +31,10 @@ private:
     void renderIcon();
     void updateVisibility();
 
-    QString iconName_;
-    QColor colour_;
-    QLabel* icon_;
-    QLabel* text_;
+    QString m_iconName;
+    QColor m_colour;
+    QLabel* m_icon;
+    QLabel* m_text;
 };
 
 } // namespace quillnest

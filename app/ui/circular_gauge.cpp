@@ -19,38 +19,38 @@ constexpr int fullCircle = 360 * 16; // QPainter arcs count sixteenths of a degr
 
 CircularGauge::CircularGauge(QWidget* parent)
     : QWidget(parent)
-    , tint_(themeColor(ThemeColor::green)) {
+    , m_tint(themeColor(ThemeColor::green)) {
     setObjectName(QStringLiteral("circularGauge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateAccessibleName();
 }
 
 void CircularGauge::setPercent(qint64 percent) {
-    percent_ = percent;
+    m_percent = percent;
     updateAccessibleName();
     update();
 }
 
 void CircularGauge::setTint(const QColor& tint) {
-    tint_ = tint;
+    m_tint = tint;
     update();
 }
 
 void CircularGauge::setShortLabel(const QString& label) {
-    shortLabel_ = label;
+    m_shortLabel = label;
     updateAccessibleName();
     updateGeometry();
     update();
 }
 
 void CircularGauge::setPinned(bool pinned) {
-    pinned_ = pinned;
+    m_pinned = pinned;
     update();
 }
 
 QSize CircularGauge::sizeHint() const {
     const QFontMetrics metrics(labelFont());
-    const int width = std::max(ringDiameter + 2 * pinSide, metrics.horizontalAdvance(shortLabel_));
+    const int width = std::max(ringDiameter + 2 * pinSide, metrics.horizontalAdvance(m_shortLabel));
     return {width + 2, ringDiameter + labelGap + metrics.height() + 2};
 }
 
@@ -60,11 +60,11 @@ void CircularGauge::paintEvent(QPaintEvent*) {
     const QRectF ring((width() - ringDiameter) / 2.0 + ringWidth / 2.0, 1 + ringWidth / 2.0, ringDiameter - ringWidth,
                       ringDiameter - ringWidth);
 
-    painter.setPen(QPen(withOpacity(tint_, 0.2), ringWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(withOpacity(m_tint, 0.2), ringWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawEllipse(ring);
-    const auto shown = std::clamp<qint64>(percent_, 0, 100);
+    const auto shown = std::clamp<qint64>(m_percent, 0, 100);
     if (shown > 0) {
-        painter.setPen(QPen(tint_, ringWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(m_tint, ringWidth, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, -static_cast<int>(fullCircle * shown / 100));
     }
 
@@ -78,9 +78,9 @@ void CircularGauge::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont());
     painter.setPen(themeColor(ThemeColor::secondary));
     const QRectF label(0, ringDiameter + labelGap, width(), height() - ringDiameter - labelGap);
-    painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, shortLabel_);
+    painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, m_shortLabel);
 
-    if (pinned_) {
+    if (m_pinned) {
         const QPixmap pin = tintedPixmap(QStringLiteral("pin.fill"), themeColor(ThemeColor::secondary),
                                          QSize(pinSide, pinSide), devicePixelRatioF());
         painter.drawPixmap(QPointF(ring.right() + ringWidth / 2.0, 0), pin);
@@ -94,7 +94,7 @@ QFont CircularGauge::labelFont() const {
 }
 
 void CircularGauge::updateAccessibleName() {
-    setAccessibleName(shortLabel_ + QLatin1String(": ") + centreText() + QLatin1String(" %"));
+    setAccessibleName(m_shortLabel + QLatin1String(": ") + centreText() + QLatin1String(" %"));
 }
 
 } // namespace quillnest

@@ -13,17 +13,17 @@ class CircularGauge : public QWidget {
 public:
     explicit CircularGauge(QWidget* parent = nullptr);
 
-    qint64 percent() const { return percent_; }
+    qint64 percent() const { return m_percent; }
     // The ring shows 0…100; the number shows the value as given.
     void setPercent(qint64 percent);
-    QColor tint() const { return tint_; }
+    QColor tint() const { return m_tint; }
     void setTint(const QColor& tint);
-    QString shortLabel() const { return shortLabel_; }
+    QString shortLabel() const { return m_shortLabel; }
     void setShortLabel(const QString& label);
-    bool isPinned() const { return pinned_; }
+    bool isPinned() const { return m_pinned; }
     void setPinned(bool pinned);
 
-    QString centreText() const { return QString::number(percent_); }
+    QString centreText() const { return QString::number(m_percent); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,10 +35,10 @@ private:
     QFont labelFont() const;
     void updateAccessibleName();
 
-    qint64 percent_ = 0;
-    QColor tint_;
-    QString shortLabel_;
-    bool pinned_ = false;
+    qint64 m_percent = 0;
+    QColor m_tint;
+    QString m_shortLabel;
+    bool m_pinned = false;
 };
 
 } // namespace quillnest

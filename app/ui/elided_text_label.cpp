@@ -13,27 +13,27 @@ constexpr int preferredWidth = 280;
 
 ElidedTextLabel::ElidedTextLabel(QWidget* parent)
     : QWidget(parent)
-    , colour_(palette().color(QPalette::WindowText)) {
+    , m_colour(palette().color(QPalette::WindowText)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
 void ElidedTextLabel::setText(const QString& text) {
-    text_ = text;
+    m_text = text;
     setAccessibleName(text);
     updateGeometry();
     update();
 }
 
 void ElidedTextLabel::setMaximumLines(int lines) {
-    maximumLines_ = std::max(1, lines);
+    m_maximumLines = std::max(1, lines);
     updateGeometry();
     update();
 }
 
 void ElidedTextLabel::setTextColour(const QColor& colour) {
-    colour_ = colour;
+    m_colour = colour;
     update();
 }
 
@@ -51,7 +51,7 @@ QSize ElidedTextLabel::minimumSizeHint() const {
 
 void ElidedTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(colour_);
+    painter.setPen(m_colour);
     const int lineHeight = fontMetrics().lineSpacing();
     int y = 0;
     for (const QString& line : visibleLines(width())) {
@@ -62,16 +62,16 @@ void ElidedTextLabel::paintEvent(QPaintEvent*) {
 
 QStringList ElidedTextLabel::visibleLines(int width) const {
     QStringList lines;
-    if (text_.isEmpty() || width <= 0)
+    if (m_text.isEmpty() || width <= 0)
         return lines;
     // Line breaks in the text become spaces: the label is a preview, not a transcript.
-    QString flat = text_;
+    QString flat = m_text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, font());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() + 1 == maximumLines_) {
+        if (lines.size() + 1 == m_maximumLines) {
             lines << fontMetrics().elidedText(flat.mid(line.textStart()), Qt::ElideRight, width);
             break;
         }

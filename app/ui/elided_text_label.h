@@ -12,11 +12,11 @@ class ElidedTextLabel : public QWidget {
 public:
     explicit ElidedTextLabel(QWidget* parent = nullptr);
 
-    QString text() const { return text_; }
+    QString text() const { return m_text; }
     void setText(const QString& text);
-    int maximumLines() const { return maximumLines_; }
+    int maximumLines() const { return m_maximumLines; }
     void setMaximumLines(int lines);
-    QColor textColour() const { return colour_; }
+    QColor textColour() const { return m_colour; }
     void setTextColour(const QColor& colour);
 
     bool hasHeightForWidth() const override { return true; }
@@ -30,9 +30,9 @@ protected:
 private:
     QStringList visibleLines(int width) const;
 
-    QString text_;
-    int maximumLines_ = 2;
-    QColor colour_;
+    QString m_text;
+    int m_maximumLines = 2;
+    QColor m_colour;
 };
 
 } // namespace quillnest

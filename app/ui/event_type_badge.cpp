@@ -11,7 +11,7 @@ EventTypeBadge::EventTypeBadge(const QString& eventType, QWidget* parent)
 }
 
 void EventTypeBadge::setEventType(const QString& eventType) {
-    eventType_ = eventType;
+    m_eventType = eventType;
     setContent(iconName(eventType), text(eventType), themeColor(ThemeColor::blue));
 }
 

@@ -12,7 +12,7 @@ class EventTypeBadge : public BadgeLabel {
 public:
     explicit EventTypeBadge(const QString& eventType, QWidget* parent = nullptr);
 
-    QString eventType() const { return eventType_; }
+    QString eventType() const { return m_eventType; }
     void setEventType(const QString& eventType);
 
     using BadgeLabel::iconName;
@@ -22,7 +22,7 @@ public:
     static QString iconName(const QString& eventType);
 
 private:
-    QString eventType_;
+    QString m_eventType;
 };
 
 } // namespace quillnest

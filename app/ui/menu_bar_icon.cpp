@@ -27,18 +27,18 @@ QFont figureFont(int height) {
 } // namespace
 
 MenuBarIcon::MenuBarIcon(qint64 pendingCount, std::optional<qint64> usagePercent)
-    : pendingCount_(pendingCount)
-    , usagePercent_(usagePercent) {}
+    : m_pendingCount(pendingCount)
+    , m_usagePercent(usagePercent) {}
 
 QString MenuBarIcon::iconName() const {
-    return pendingCount_ > 0 ? QStringLiteral("exclamationmark.shield.fill") : QStringLiteral("shield.checkered");
+    return m_pendingCount > 0 ? QStringLiteral("exclamationmark.shield.fill") : QStringLiteral("shield.checkered");
 }
 
 QString MenuBarIcon::text() const {
-    if (pendingCount_ > 0)
-        return QString::number(pendingCount_);
-    if (usagePercent_)
-        return QString::number(*usagePercent_) + QStringLiteral(" %");
+    if (m_pendingCount > 0)
+        return QString::number(m_pendingCount);
+    if (m_usagePercent)
+        return QString::number(*m_usagePercent) + QStringLiteral(" %");
     return {};
 }
 

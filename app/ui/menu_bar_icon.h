@@ -14,8 +14,8 @@ class MenuBarIcon {
 public:
     MenuBarIcon(qint64 pendingCount, std::optional<qint64> usagePercent);
 
-    qint64 pendingCount() const { return pendingCount_; }
-    std::optional<qint64> usagePercent() const { return usagePercent_; }
+    qint64 pendingCount() const { return m_pendingCount; }
+    std::optional<qint64> usagePercent() const { return m_usagePercent; }
 
     QString iconName() const;
     // The figure drawn beside the shield ("3", "42 %"); empty for the shield alone.
@@ -28,8 +28,8 @@ public:
     QIcon icon(const QColor& colour) const;
 
 private:
-    qint64 pendingCount_;
-    std::optional<qint64> usagePercent_;
+    qint64 m_pendingCount;
+    std::optional<qint64> m_usagePercent;
 };
 
 } // namespace quillnest

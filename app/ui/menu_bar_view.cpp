@@ -52,15 +52,15 @@ QPushButton* bulkButton(const QString& text, const QString& objectName, bool pro
 
 MenuBarView::MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , appState_(appState)
-    , hookSwitch_(new ToggleSwitch(this))
-    , hookLabel_(new QLabel(this))
-    , usage_(new UsageSectionView(usage, this))
-    , countLabel_(nullptr)
-    , list_(new QScrollArea(this))
-    , cardColumn_(nullptr)
-    , emptyIcon_(nullptr)
-    , emptyText_(nullptr) {
+    , m_appState(appState)
+    , m_hookSwitch(new ToggleSwitch(this))
+    , m_hookLabel(new QLabel(this))
+    , m_usage(new UsageSectionView(usage, this))
+    , m_countLabel(nullptr)
+    , m_list(new QScrollArea(this))
+    , m_cardColumn(nullptr)
+    , m_emptyIcon(nullptr)
+    , m_emptyText(nullptr) {
     setObjectName(QStringLiteral("menuBarView"));
     setAccessibleName(QStringLiteral("Quillnest"));
     setWindowTitle(QStringLiteral("Quillnest"));
@@ -69,32 +69,32 @@ MenuBarView::MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent
 
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("cardList"));
-    cardColumn_ = new QVBoxLayout(cards);
-    cardColumn_->setContentsMargins(0, 0, 0, 0);
-    cardColumn_->setSpacing(cardSpacing);
-    cardColumn_->addStretch();
-    list_->setObjectName(QStringLiteral("requestList"));
-    list_->setWidget(cards);
-    list_->setWidgetResizable(true);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->viewport()->setAutoFillBackground(false);
+    m_cardColumn = new QVBoxLayout(cards);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(cardSpacing);
+    m_cardColumn->addStretch();
+    m_list->setObjectName(QStringLiteral("requestList"));
+    m_list->setWidget(cards);
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
     cards->setAutoFillBackground(false);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
     column->addWidget(buildHeader());
-    column->addWidget(usage_);
-    column->addWidget(bulkRow_ = buildBulkRow());
-    column->addWidget(list_);
-    column->addWidget(emptyState_ = buildEmptyState());
+    column->addWidget(m_usage);
+    column->addWidget(m_bulkRow = buildBulkRow());
+    column->addWidget(m_list);
+    column->addWidget(m_emptyState = buildEmptyState());
     column->addWidget(makeDivider(this));
     column->addWidget(buildFooter());
 
     connect(&appState, &AppState::hookEnabledChanged, this, &MenuBarView::syncHookSwitch);
     connect(&appState, &AppState::pendingRequestsChanged, this, &MenuBarView::syncRequests);
-    connect(hookSwitch_, &QAbstractButton::toggled, this, [this](bool on) { appState_.setHookEnabled(on); });
+    connect(m_hookSwitch, &QAbstractButton::toggled, this, [this](bool on) { m_appState.setHookEnabled(on); });
     syncHookSwitch(appState.hookEnabled());
     syncRequests();
 }
@@ -110,12 +110,12 @@ QWidget* MenuBarView::buildHeader() {
         makeIconLabel(QStringLiteral("exclamationmark.shield"), themeColor(ThemeColor::primary), titleFont, header));
     layout->addWidget(makeTextLabel(QStringLiteral("Quillnest"), titleFont, themeColor(ThemeColor::primary), header));
     layout->addStretch();
-    hookLabel_->setObjectName(QStringLiteral("hookLabel"));
-    hookLabel_->setFont(captionFont(font()));
-    hookLabel_->setBuddy(hookSwitch_);
-    layout->addWidget(hookLabel_);
-    hookSwitch_->setObjectName(QStringLiteral("hookSwitch"));
-    layout->addWidget(hookSwitch_);
+    m_hookLabel->setObjectName(QStringLiteral("hookLabel"));
+    m_hookLabel->setFont(captionFont(font()));
+    m_hookLabel->setBuddy(m_hookSwitch);
+    layout->addWidget(m_hookLabel);
+    m_hookSwitch->setObjectName(QStringLiteral("hookSwitch"));
+    layout->addWidget(m_hookSwitch);
     return header;
 }
 
@@ -125,16 +125,16 @@ QWidget* MenuBarView::buildBulkRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    countLabel_ = makeTextLabel(QString(), captionFont(font()), themeColor(ThemeColor::secondary), row);
-    countLabel_->setObjectName(QStringLiteral("countLabel"));
-    layout->addWidget(countLabel_);
+    m_countLabel = makeTextLabel(QString(), captionFont(font()), themeColor(ThemeColor::secondary), row);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    layout->addWidget(m_countLabel);
     layout->addStretch();
     auto* denyAll = bulkButton(QStringLiteral("Alle ablehnen"), QStringLiteral("denyAllButton"), false,
                                themeColor(ThemeColor::red), row);
     auto* approveAll = bulkButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
                                   themeColor(ThemeColor::green), row);
-    connect(denyAll, &QPushButton::clicked, this, [this] { appState_.denyAll(); });
-    connect(approveAll, &QPushButton::clicked, this, [this] { appState_.approveAll(); });
+    connect(denyAll, &QPushButton::clicked, this, [this] { m_appState.denyAll(); });
+    connect(approveAll, &QPushButton::clicked, this, [this] { m_appState.approveAll(); });
     layout->addWidget(denyAll);
     layout->addWidget(approveAll);
     return row;
@@ -146,13 +146,13 @@ QWidget* MenuBarView::buildEmptyState() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(6);
-    emptyIcon_ = new QLabel(row);
-    emptyIcon_->setObjectName(QStringLiteral("emptyStateIcon"));
-    emptyText_ = makeTextLabel(QString(), font(), themeColor(ThemeColor::secondary), row);
-    emptyText_->setObjectName(QStringLiteral("emptyStateText"));
+    m_emptyIcon = new QLabel(row);
+    m_emptyIcon->setObjectName(QStringLiteral("emptyStateIcon"));
+    m_emptyText = makeTextLabel(QString(), font(), themeColor(ThemeColor::secondary), row);
+    m_emptyText->setObjectName(QStringLiteral("emptyStateText"));
     layout->addStretch();
-    layout->addWidget(emptyIcon_);
-    layout->addWidget(emptyText_);
+    layout->addWidget(m_emptyIcon);
+    layout->addWidget(m_emptyText);
     layout->addStretch();
     return row;
 }
@@ -196,47 +196,47 @@ QWidget* MenuBarView::buildFooter() {
 }
 
 QAbstractButton* MenuBarView::hookSwitch() const {
-    return hookSwitch_;
+    return m_hookSwitch;
 }
 
 QList<ApprovalCardView*> MenuBarView::cards() const {
     QList<ApprovalCardView*> result;
-    for (int index = 0; index < cardColumn_->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(cardColumn_->itemAt(index)->widget()))
+    for (int index = 0; index < m_cardColumn->count(); ++index)
+        if (auto* card = qobject_cast<ApprovalCardView*>(m_cardColumn->itemAt(index)->widget()))
             result.append(card);
     return result;
 }
 
 void MenuBarView::setClock(RelativeTimeText::Clock clock) {
-    clock_ = std::move(clock);
-    usage_->setClock(clock_);
+    m_clock = std::move(clock);
+    m_usage->setClock(m_clock);
     for (ApprovalCardView* card : cards())
-        card->setClock(clock_);
+        card->setClock(m_clock);
 }
 
 void MenuBarView::syncHookSwitch(bool enabled) {
     {
-        const QSignalBlocker blocker(hookSwitch_);
-        hookSwitch_->setChecked(enabled);
+        const QSignalBlocker blocker(m_hookSwitch);
+        m_hookSwitch->setChecked(enabled);
     }
-    hookLabel_->setText(enabled ? QStringLiteral("Aktiv") : QStringLiteral("Pausiert"));
-    setTextColour(hookLabel_, themeColor(enabled ? ThemeColor::primary : ThemeColor::secondary));
-    hookSwitch_->setAccessibleName(hookLabel_->text());
+    m_hookLabel->setText(enabled ? QStringLiteral("Aktiv") : QStringLiteral("Pausiert"));
+    setTextColour(m_hookLabel, themeColor(enabled ? ThemeColor::primary : ThemeColor::secondary));
+    m_hookSwitch->setAccessibleName(m_hookLabel->text());
 
     const int side = QFontMetrics(font()).height();
     const QString iconName = enabled ? QStringLiteral("checkmark.seal") : QStringLiteral("shield.slash");
     const QColor iconColour = themeColor(enabled ? ThemeColor::green : ThemeColor::secondary);
-    emptyIcon_->setPixmap(tintedPixmap(iconName, iconColour, QSize(side, side), devicePixelRatioF()));
-    emptyIcon_->setProperty("iconName", iconName);
-    emptyText_->setText(enabled ? QStringLiteral("Keine offenen Anfragen") : QStringLiteral("Hook pausiert"));
+    m_emptyIcon->setPixmap(tintedPixmap(iconName, iconColour, QSize(side, side), devicePixelRatioF()));
+    m_emptyIcon->setProperty("iconName", iconName);
+    m_emptyText->setText(enabled ? QStringLiteral("Keine offenen Anfragen") : QStringLiteral("Hook pausiert"));
 }
 
 void MenuBarView::syncRequests() {
-    const std::vector<CDApprovalRequest>& pending = appState_.pendingRequests();
+    const std::vector<CDApprovalRequest>& pending = m_appState.pendingRequests();
     std::set<tandrel::Uuid> shown;
     for (const CDApprovalRequest& request : pending)
         shown.insert(request.requestId);
-    for (auto it = cardsById_.begin(); it != cardsById_.end();) {
+    for (auto it = m_cardsById.begin(); it != m_cardsById.end();) {
         if (shown.count(it.key()) != 0) {
             ++it;
             continue;
@@ -245,43 +245,43 @@ void MenuBarView::syncRequests() {
         it.value()->hide();
         it.value()->setParent(nullptr);
         it.value()->deleteLater();
-        it = cardsById_.erase(it);
+        it = m_cardsById.erase(it);
     }
 
     int index = 0;
     for (const CDApprovalRequest& request : pending) {
-        ApprovalCardView* card = cardsById_.value(request.requestId);
+        ApprovalCardView* card = m_cardsById.value(request.requestId);
         if (card) {
             card->setRequest(request);
-            cardColumn_->removeWidget(card);
+            m_cardColumn->removeWidget(card);
         } else {
-            card = new ApprovalCardView(appState_, request, ApprovalCardView::Style::compact, true);
-            if (clock_)
-                card->setClock(clock_);
+            card = new ApprovalCardView(m_appState, request, ApprovalCardView::Style::compact, true);
+            if (m_clock)
+                card->setClock(m_clock);
             connect(card, &ApprovalCardView::expandedChanged, this, &MenuBarView::fitListHeight);
-            cardsById_.insert(request.requestId, card);
+            m_cardsById.insert(request.requestId, card);
         }
-        cardColumn_->insertWidget(index++, card);
+        m_cardColumn->insertWidget(index++, card);
     }
 
     const auto count = static_cast<qlonglong>(pending.size());
-    countLabel_->setText(QStringLiteral("%1 Anfragen").arg(count));
-    bulkRow_->setVisible(count >= 2);
-    list_->setVisible(count > 0);
-    emptyState_->setVisible(count == 0);
+    m_countLabel->setText(QStringLiteral("%1 Anfragen").arg(count));
+    m_bulkRow->setVisible(count >= 2);
+    m_list->setVisible(count > 0);
+    m_emptyState->setVisible(count == 0);
     fitListHeight();
 }
 
 void MenuBarView::fitListHeight() {
-    QWidget* content = list_->widget();
+    QWidget* content = m_list->widget();
     const int fullWidth = panelWidth - 2 * padding;
     int height = content->hasHeightForWidth() ? content->heightForWidth(fullWidth) : content->sizeHint().height();
     if (height > maximumListHeight) {
-        const int narrower = fullWidth - list_->verticalScrollBar()->sizeHint().width();
+        const int narrower = fullWidth - m_list->verticalScrollBar()->sizeHint().width();
         if (content->hasHeightForWidth())
             height = content->heightForWidth(narrower);
     }
-    list_->setFixedHeight(std::clamp(height, 0, maximumListHeight));
+    m_list->setFixedHeight(std::clamp(height, 0, maximumListHeight));
     adjustSize();
 }
 

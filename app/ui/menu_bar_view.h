@@ -45,7 +45,7 @@ public:
     void setClock(RelativeTimeText::Clock clock);
 
     QList<ApprovalCardView*> cards() const;
-    UsageSectionView* usageSection() const { return usage_; }
+    UsageSectionView* usageSection() const { return m_usage; }
     QAbstractButton* hookSwitch() const;
 
 signals:
@@ -63,19 +63,19 @@ private:
     void syncRequests();
     void fitListHeight();
 
-    AppState& appState_;
-    RelativeTimeText::Clock clock_;
-    ToggleSwitch* hookSwitch_;
-    QLabel* hookLabel_;
-    UsageSectionView* usage_;
-    QWidget* bulkRow_;
-    QLabel* countLabel_;
-    QScrollArea* list_;
-    QVBoxLayout* cardColumn_;
-    QWidget* emptyState_;
-    QLabel* emptyIcon_;
-    QLabel* emptyText_;
-    QMap<tandrel::Uuid, ApprovalCardView*> cardsById_;
+    AppState& m_appState;
+    RelativeTimeText::Clock m_clock;
+    ToggleSwitch* m_hookSwitch;
+    QLabel* m_hookLabel;
+    UsageSectionView* m_usage;
+    QWidget* m_bulkRow;
+    QLabel* m_countLabel;
+    QScrollArea* m_list;
+    QVBoxLayout* m_cardColumn;
+    QWidget* m_emptyState;
+    QLabel* m_emptyIcon;
+    QLabel* m_emptyText;
+    QMap<tandrel::Uuid, ApprovalCardView*> m_cardsById;
 };
 
 } // namespace quillnest

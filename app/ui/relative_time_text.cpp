@@ -70,35 +70,35 @@ QString relativeTimeText(const QDateTime& date, const QDateTime& now) {
 
 RelativeTimeText::RelativeTimeText(const QDateTime& date, const QString& prefix, QWidget* parent)
     : QLabel(parent)
-    , date_(date)
-    , prefix_(prefix)
-    , clock_([] { return QDateTime::currentDateTime(); })
-    , timer_(new QTimer(this)) {
+    , m_date(date)
+    , m_prefix(prefix)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("relativeTimeText"));
-    timer_->setObjectName(QStringLiteral("relativeTimeRefreshTimer"));
-    timer_->setInterval(refreshIntervalMs);
-    connect(timer_, &QTimer::timeout, this, &RelativeTimeText::refresh);
-    timer_->start();
+    m_timer->setObjectName(QStringLiteral("relativeTimeRefreshTimer"));
+    m_timer->setInterval(refreshIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &RelativeTimeText::refresh);
+    m_timer->start();
     refresh();
 }
 
 void RelativeTimeText::setDate(const QDateTime& date) {
-    date_ = date;
+    m_date = date;
     refresh();
 }
 
 void RelativeTimeText::setPrefix(const QString& prefix) {
-    prefix_ = prefix;
+    m_prefix = prefix;
     refresh();
 }
 
 void RelativeTimeText::setClock(Clock clock) {
-    clock_ = std::move(clock);
+    m_clock = std::move(clock);
     refresh();
 }
 
 void RelativeTimeText::refresh() {
-    const QString text = prefix_ + relativeTimeText(date_, clock_());
+    const QString text = m_prefix + relativeTimeText(m_date, m_clock());
     setText(text);
     setAccessibleName(text);
 }

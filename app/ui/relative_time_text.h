@@ -23,9 +23,9 @@ public:
 
     explicit RelativeTimeText(const QDateTime& date, const QString& prefix = {}, QWidget* parent = nullptr);
 
-    QDateTime date() const { return date_; }
+    QDateTime date() const { return m_date; }
     void setDate(const QDateTime& date);
-    QString prefix() const { return prefix_; }
+    QString prefix() const { return m_prefix; }
     void setPrefix(const QString& prefix);
 
     // Replaces the source of "now" (the system clock by default) and re-renders.
@@ -35,10 +35,10 @@ public:
     void refresh();
 
 private:
-    QDateTime date_;
-    QString prefix_;
-    Clock clock_;
-    QTimer* timer_;
+    QDateTime m_date;
+    QString m_prefix;
+    Clock m_clock;
+    QTimer* m_timer;
 };
 
 } // namespace quillnest

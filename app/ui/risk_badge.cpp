@@ -10,13 +10,13 @@ tandrel::RiskLevel riskLevelOrMedium(const QString& rawValue) {
 
 RiskBadge::RiskBadge(tandrel::RiskLevel level, QWidget* parent)
     : BadgeLabel(parent)
-    , level_(level) {
+    , m_level(level) {
     setObjectName(QStringLiteral("riskBadge"));
     setLevel(level);
 }
 
 void RiskBadge::setLevel(tandrel::RiskLevel level) {
-    level_ = level;
+    m_level = level;
     setContent(iconName(level), text(level), themeColor(riskColor(level)));
     setAccessibleName(QStringLiteral("Risiko ") + text(level));
 }

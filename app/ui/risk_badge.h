@@ -15,7 +15,7 @@ class RiskBadge : public BadgeLabel {
 public:
     explicit RiskBadge(tandrel::RiskLevel level, QWidget* parent = nullptr);
 
-    tandrel::RiskLevel level() const { return level_; }
+    tandrel::RiskLevel level() const { return m_level; }
     void setLevel(tandrel::RiskLevel level);
 
     using BadgeLabel::iconName;
@@ -24,7 +24,7 @@ public:
     static QString text(tandrel::RiskLevel level);
 
 private:
-    tandrel::RiskLevel level_;
+    tandrel::RiskLevel m_level;
 };
 
 } // namespace quillnest

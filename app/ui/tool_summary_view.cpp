@@ -72,54 +72,54 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 ToolSummaryView::ToolSummaryView(const QString& toolName, const QString& summary, tandrel::RiskLevel riskLevel,
                                  const QString& eventType, QWidget* parent)
     : QWidget(parent)
-    , toolName_(toolName)
-    , icon_(new QLabel(this))
-    , eventBadge_(new EventTypeBadge(eventType, this))
-    , label_(new QLabel(label(toolName), this))
-    , riskBadge_(new RiskBadge(riskLevel, this))
-    , summary_(new ElidedTextLabel(this)) {
+    , m_toolName(toolName)
+    , m_icon(new QLabel(this))
+    , m_eventBadge(new EventTypeBadge(eventType, this))
+    , m_label(new QLabel(label(toolName), this))
+    , m_riskBadge(new RiskBadge(riskLevel, this))
+    , m_summary(new ElidedTextLabel(this)) {
     setObjectName(QStringLiteral("toolSummaryView"));
-    icon_->setObjectName(QStringLiteral("toolIcon"));
-    label_->setObjectName(QStringLiteral("toolLabel"));
-    summary_->setObjectName(QStringLiteral("toolSummary"));
+    m_icon->setObjectName(QStringLiteral("toolIcon"));
+    m_label->setObjectName(QStringLiteral("toolLabel"));
+    m_summary->setObjectName(QStringLiteral("toolSummary"));
 
     const QColor secondary = themeColor(ThemeColor::secondary);
     const int side = fontMetrics().height();
-    icon_->setPixmap(tintedPixmap(icon(toolName), secondary, QSize(side, side), devicePixelRatioF()));
-    icon_->setAccessibleName(label(toolName));
-    label_->setFont(scaled(font(), 0.85, true));
-    label_->setAccessibleName(label(toolName));
-    setTextColour(label_, secondary);
+    m_icon->setPixmap(tintedPixmap(icon(toolName), secondary, QSize(side, side), devicePixelRatioF()));
+    m_icon->setAccessibleName(label(toolName));
+    m_label->setFont(scaled(font(), 0.85, true));
+    m_label->setAccessibleName(label(toolName));
+    setTextColour(m_label, secondary);
 
     const bool isShellCommand = toolName == QLatin1String("Bash");
     QFont summaryFont = isShellCommand ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
-    summary_->setFont(scaled(summaryFont, 0.85, false));
-    summary_->setTextColour(secondary);
-    summary_->setMaximumLines(2);
+    m_summary->setFont(scaled(summaryFont, 0.85, false));
+    m_summary->setTextColour(secondary);
+    m_summary->setMaximumLines(2);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(icon_);
-    row->addWidget(eventBadge_);
-    row->addWidget(label_);
-    row->addWidget(riskBadge_);
+    row->addWidget(m_icon);
+    row->addWidget(m_eventBadge);
+    row->addWidget(m_label);
+    row->addWidget(m_riskBadge);
     row->addStretch();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addLayout(row);
-    column->addWidget(summary_);
+    column->addWidget(m_summary);
     setSummary(summary);
 }
 
 QString ToolSummaryView::summary() const {
-    return summary_->text();
+    return m_summary->text();
 }
 
 void ToolSummaryView::setSummary(const QString& summary) {
-    summary_->setText(summary);
-    summary_->setVisible(!summary.isEmpty());
-    setAccessibleName(summary.isEmpty() ? label(toolName_) : label(toolName_) + QStringLiteral(": ") + summary);
+    m_summary->setText(summary);
+    m_summary->setVisible(!summary.isEmpty());
+    setAccessibleName(summary.isEmpty() ? label(m_toolName) : label(m_toolName) + QStringLiteral(": ") + summary);
 }
 
 QString ToolSummaryView::icon(const QString& toolName) {

@@ -20,7 +20,7 @@ public:
     ToolSummaryView(const QString& toolName, const QString& summary, tandrel::RiskLevel riskLevel,
                     const QString& eventType, QWidget* parent = nullptr);
 
-    QString toolName() const { return toolName_; }
+    QString toolName() const { return m_toolName; }
     QString summary() const;
     // An empty summary hides the second line (the card does so while expanded).
     void setSummary(const QString& summary);
@@ -30,12 +30,12 @@ public:
     static QString label(const QString& toolName);
 
 private:
-    QString toolName_;
-    QLabel* icon_;
-    EventTypeBadge* eventBadge_;
-    QLabel* label_;
-    RiskBadge* riskBadge_;
-    ElidedTextLabel* summary_;
+    QString m_toolName;
+    QLabel* m_icon;
+    EventTypeBadge* m_eventBadge;
+    QLabel* m_label;
+    RiskBadge* m_riskBadge;
+    ElidedTextLabel* m_summary;
 };
 
 } // namespace quillnest

@@ -13,35 +13,35 @@ namespace quillnest {
 
 UsageGauge::UsageGauge(UsageSource& usage, const UsageLimit& limit, QWidget* parent)
     : QWidget(parent)
-    , usage_(usage)
-    , limit_(limit)
-    , gauge_(new CircularGauge(this)) {
+    , m_usage(usage)
+    , m_limit(limit)
+    , m_gauge(new CircularGauge(this)) {
     setObjectName(QStringLiteral("usageGauge"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    gauge_->setPercent(limit.percent);
-    gauge_->setTint(themeColor(usageColor(severityRawValue(limit.severity), limit.percent)));
-    gauge_->setShortLabel(limit.shortLabel());
+    m_gauge->setPercent(limit.percent);
+    m_gauge->setTint(themeColor(usageColor(severityRawValue(limit.severity), limit.percent)));
+    m_gauge->setShortLabel(limit.shortLabel());
     setAccessibleName(limit.longLabel() + QStringLiteral(": ") + usagePercentText(limit.percent));
     updatePin();
     connect(&usage, &UsageSource::changed, this, &UsageGauge::updatePin);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(gauge_);
+    layout->addWidget(m_gauge);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void UsageGauge::updatePin() {
-    const bool pinned = usage_.preferredMenuBarKind() == limit_.kind;
-    gauge_->setPinned(pinned);
-    setToolTip(usageHelpText(limit_, pinned));
+    const bool pinned = m_usage.preferredMenuBarKind() == m_limit.kind;
+    m_gauge->setPinned(pinned);
+    setToolTip(usageHelpText(m_limit, pinned));
     setAccessibleDescription(toolTip());
 }
 
 void UsageGauge::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        usage_.togglePreferredMenuBarKind(limit_.kind);
+        m_usage.togglePreferredMenuBarKind(m_limit.kind);
         return;
     }
     QWidget::mouseReleaseEvent(event);
@@ -49,7 +49,7 @@ void UsageGauge::mouseReleaseEvent(QMouseEvent* event) {
 
 void UsageGauge::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
-        usage_.togglePreferredMenuBarKind(limit_.kind);
+        m_usage.togglePreferredMenuBarKind(m_limit.kind);
         return;
     }
     QWidget::keyPressEvent(event);

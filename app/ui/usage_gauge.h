@@ -17,8 +17,8 @@ class UsageGauge : public QWidget {
 public:
     UsageGauge(UsageSource& usage, const UsageLimit& limit, QWidget* parent = nullptr);
 
-    const UsageLimit& limit() const { return limit_; }
-    CircularGauge* gauge() const { return gauge_; }
+    const UsageLimit& limit() const { return m_limit; }
+    CircularGauge* gauge() const { return m_gauge; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -27,9 +27,9 @@ protected:
 private:
     void updatePin();
 
-    UsageSource& usage_;
-    UsageLimit limit_;
-    CircularGauge* gauge_;
+    UsageSource& m_usage;
+    UsageLimit m_limit;
+    CircularGauge* m_gauge;
 };
 
 } // namespace quillnest

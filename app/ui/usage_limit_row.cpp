@@ -25,14 +25,14 @@ class UsageBar : public QWidget {
 public:
     UsageBar(qint64 percent, const QColor& tint, QWidget* parent)
         : QWidget(parent)
-        , percent_(std::clamp<qint64>(percent, 0, 100))
-        , tint_(tint) {
+        , m_percent(std::clamp<qint64>(percent, 0, 100))
+        , m_tint(tint) {
         setObjectName(QStringLiteral("usageBar"));
         setFixedHeight(6);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    QColor tint() const { return tint_; }
+    QColor tint() const { return m_tint; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -42,17 +42,17 @@ protected:
         const qreal radius = height() / 2.0;
         painter.setBrush(withOpacity(themeColor(ThemeColor::primary), 0.1));
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        if (percent_ == 0)
+        if (m_percent == 0)
             return;
         QRectF filled(rect());
-        filled.setWidth(std::max<qreal>(height(), width() * static_cast<qreal>(percent_) / 100.0));
-        painter.setBrush(tint_);
+        filled.setWidth(std::max<qreal>(height(), width() * static_cast<qreal>(m_percent) / 100.0));
+        painter.setBrush(m_tint);
         painter.drawRoundedRect(filled, radius, radius);
     }
 
 private:
-    qint64 percent_;
-    QColor tint_;
+    qint64 m_percent;
+    QColor m_tint;
 };
 
 QString resetDateText(const QDateTime& resetsAt) {
@@ -79,13 +79,13 @@ QString usageHelpText(const UsageLimit& limit, bool pinned) {
 
 UsageLimitRow::UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidget* parent)
     : QWidget(parent)
-    , usage_(usage)
-    , limit_(limit)
-    , pinned_(usage.preferredMenuBarKind() == limit.kind) {
+    , m_usage(usage)
+    , m_limit(limit)
+    , m_pinned(usage.preferredMenuBarKind() == limit.kind) {
     setObjectName(QStringLiteral("usageLimitRow"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setToolTip(usageHelpText(limit, pinned_));
+    setToolTip(usageHelpText(limit, m_pinned));
     setAccessibleName(limit.longLabel() + QStringLiteral(": ") + usagePercentText(limit.percent));
     setAccessibleDescription(toolTip());
 
@@ -93,7 +93,7 @@ UsageLimitRow::UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidge
     const QFont caption = captionFont(font());
     auto* firstLine = new QHBoxLayout;
     firstLine->setSpacing(4);
-    if (pinned_) {
+    if (m_pinned) {
         auto* pin = new QLabel(this);
         pin->setObjectName(QStringLiteral("pinIcon"));
         pin->setPixmap(tintedPixmap(QStringLiteral("pin.fill"), themeColor(ThemeColor::secondary),
@@ -104,51 +104,51 @@ UsageLimitRow::UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidge
     label->setObjectName(QStringLiteral("usageLabel"));
     firstLine->addWidget(label);
     if (limit.percent >= resetShownFrom && limit.resetsAt) {
-        reset_ = new RelativeTimeText(*limit.resetsAt, QStringLiteral("Reset "), this);
-        reset_->setObjectName(QStringLiteral("resetText"));
-        reset_->setFont(caption);
-        setTextColour(reset_, themeColor(ThemeColor::secondary));
-        firstLine->addWidget(reset_);
+        m_reset = new RelativeTimeText(*limit.resetsAt, QStringLiteral("Reset "), this);
+        m_reset->setObjectName(QStringLiteral("resetText"));
+        m_reset->setFont(caption);
+        setTextColour(m_reset, themeColor(ThemeColor::secondary));
+        firstLine->addWidget(m_reset);
     }
     firstLine->addStretch();
-    percent_ = makeTextLabel(usagePercentText(limit.percent), monospacedFont(captionFont(font(), true)),
-                             themeColor(usagePercentTextColor(severity, limit.percent)), this);
-    percent_->setObjectName(QStringLiteral("percentText"));
-    firstLine->addWidget(percent_);
+    m_percent = makeTextLabel(usagePercentText(limit.percent), monospacedFont(captionFont(font(), true)),
+                              themeColor(usagePercentTextColor(severity, limit.percent)), this);
+    m_percent->setObjectName(QStringLiteral("percentText"));
+    firstLine->addWidget(m_percent);
 
-    bar_ = new UsageBar(limit.percent, themeColor(usageColor(severity, limit.percent)), this);
+    m_bar = new UsageBar(limit.percent, themeColor(usageColor(severity, limit.percent)), this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 2, 0, 2);
     column->setSpacing(3);
     column->addLayout(firstLine);
-    column->addWidget(bar_);
+    column->addWidget(m_bar);
 }
 
 QString UsageLimitRow::resetText() const {
-    return reset_ ? reset_->text() : QString();
+    return m_reset ? m_reset->text() : QString();
 }
 
 QString UsageLimitRow::percentText() const {
-    return percent_->text();
+    return m_percent->text();
 }
 
 QColor UsageLimitRow::percentColour() const {
-    return percent_->palette().color(QPalette::WindowText);
+    return m_percent->palette().color(QPalette::WindowText);
 }
 
 QColor UsageLimitRow::barColour() const {
-    return static_cast<UsageBar*>(bar_)->tint();
+    return static_cast<UsageBar*>(m_bar)->tint();
 }
 
 void UsageLimitRow::setClock(RelativeTimeText::Clock clock) {
-    if (reset_)
-        reset_->setClock(std::move(clock));
+    if (m_reset)
+        m_reset->setClock(std::move(clock));
 }
 
 void UsageLimitRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        usage_.togglePreferredMenuBarKind(limit_.kind);
+        m_usage.togglePreferredMenuBarKind(m_limit.kind);
         return;
     }
     QWidget::mouseReleaseEvent(event);
@@ -156,7 +156,7 @@ void UsageLimitRow::mouseReleaseEvent(QMouseEvent* event) {
 
 void UsageLimitRow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
-        usage_.togglePreferredMenuBarKind(limit_.kind);
+        m_usage.togglePreferredMenuBarKind(m_limit.kind);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -27,8 +27,8 @@ class UsageLimitRow : public QWidget {
 public:
     UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidget* parent = nullptr);
 
-    const UsageLimit& limit() const { return limit_; }
-    bool isPinned() const { return pinned_; }
+    const UsageLimit& limit() const { return m_limit; }
+    bool isPinned() const { return m_pinned; }
     // The reset line's text ("Reset in 2 Stunden"); empty when the row shows none.
     QString resetText() const;
     QString percentText() const;
@@ -42,12 +42,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    UsageSource& usage_;
-    UsageLimit limit_;
-    bool pinned_;
-    RelativeTimeText* reset_ = nullptr;
-    QLabel* percent_;
-    QWidget* bar_;
+    UsageSource& m_usage;
+    UsageLimit m_limit;
+    bool m_pinned;
+    RelativeTimeText* m_reset = nullptr;
+    QLabel* m_percent;
+    QWidget* m_bar;
 };
 
 } // namespace quillnest

@@ -21,20 +21,20 @@ class ActivityIndicator : public QWidget {
 public:
     explicit ActivityIndicator(int side, QWidget* parent)
         : QWidget(parent)
-        , timer_(new QTimer(this)) {
+        , m_timer(new QTimer(this)) {
         setObjectName(QStringLiteral("activityIndicator"));
         setAccessibleName(QStringLiteral("Lädt"));
         setFixedSize(side, side);
-        timer_->setInterval(80);
-        connect(timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
+        m_timer->setInterval(80);
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
             update();
         });
     }
 
 protected:
-    void showEvent(QShowEvent*) override { timer_->start(); }
-    void hideEvent(QHideEvent*) override { timer_->stop(); }
+    void showEvent(QShowEvent*) override { m_timer->start(); }
+    void hideEvent(QHideEvent*) override { m_timer->stop(); }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -42,12 +42,12 @@ protected:
         painter.setPen(QPen(withOpacity(themeColor(ThemeColor::secondary), 0.25), 2));
         painter.drawEllipse(ring);
         painter.setPen(QPen(themeColor(ThemeColor::secondary), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(ring, -angle_ * 16, 100 * 16);
+        painter.drawArc(ring, -m_angle * 16, 100 * 16);
     }
 
 private:
-    QTimer* timer_;
-    int angle_ = 0;
+    QTimer* m_timer;
+    int m_angle = 0;
 };
 
 UsageSectionView::StatusLine staleNote(const UsageStatus& status) {
@@ -96,10 +96,10 @@ UsageSectionView::StatusLine UsageSectionView::statusLine(const UsageStatus& sta
 
 UsageSectionView::UsageSectionView(UsageSource& usage, QWidget* parent)
     : QWidget(parent)
-    , usage_(usage)
-    , lastUpdated_(new RelativeTimeText(QDateTime(), QString(), this))
-    , refresh_(new QToolButton(this))
-    , column_(new QVBoxLayout(this)) {
+    , m_usage(usage)
+    , m_lastUpdated(new RelativeTimeText(QDateTime(), QString(), this))
+    , m_refresh(new QToolButton(this))
+    , m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("usageSectionView"));
     setAccessibleName(QStringLiteral("Claude-Nutzung"));
 
@@ -110,66 +110,66 @@ UsageSectionView::UsageSectionView(UsageSource& usage, QWidget* parent)
         makeIconLabel(QStringLiteral("gauge.with.needle"), themeColor(ThemeColor::primary), caption, this));
     header->addWidget(makeTextLabel(QStringLiteral("Claude-Nutzung"), caption, themeColor(ThemeColor::primary), this));
     header->addStretch();
-    lastUpdated_->setObjectName(QStringLiteral("lastUpdatedText"));
-    lastUpdated_->setFont(caption2Font(font()));
-    setTextColour(lastUpdated_, themeColor(ThemeColor::secondary));
-    header->addWidget(lastUpdated_);
-    refresh_->setObjectName(QStringLiteral("refreshButton"));
-    refresh_->setAutoRaise(true);
-    refresh_->setIcon(tintedIcon(QStringLiteral("arrow.clockwise"), themeColor(ThemeColor::secondary)));
-    refresh_->setIconSize(QSize(14, 14));
-    refresh_->setToolTip(QStringLiteral("Jetzt aktualisieren"));
-    refresh_->setAccessibleName(QStringLiteral("Jetzt aktualisieren"));
-    refresh_->setCursor(Qt::PointingHandCursor);
-    connect(refresh_, &QToolButton::clicked, this, [this] { usage_.refreshNow(); });
-    header->addWidget(refresh_);
+    m_lastUpdated->setObjectName(QStringLiteral("lastUpdatedText"));
+    m_lastUpdated->setFont(caption2Font(font()));
+    setTextColour(m_lastUpdated, themeColor(ThemeColor::secondary));
+    header->addWidget(m_lastUpdated);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setIcon(tintedIcon(QStringLiteral("arrow.clockwise"), themeColor(ThemeColor::secondary)));
+    m_refresh->setIconSize(QSize(14, 14));
+    m_refresh->setToolTip(QStringLiteral("Jetzt aktualisieren"));
+    m_refresh->setAccessibleName(QStringLiteral("Jetzt aktualisieren"));
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_usage.refreshNow(); });
+    header->addWidget(m_refresh);
 
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(6);
-    column_->addLayout(header);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+    m_column->addLayout(header);
     connect(&usage, &UsageSource::changed, this, &UsageSectionView::rebuild);
     rebuild();
 }
 
 void UsageSectionView::setClock(RelativeTimeText::Clock clock) {
-    clock_ = std::move(clock);
-    lastUpdated_->setClock(clock_);
+    m_clock = std::move(clock);
+    m_lastUpdated->setClock(m_clock);
     for (UsageLimitRow* row : rows())
-        row->setClock(clock_);
+        row->setClock(m_clock);
 }
 
 QList<UsageLimitRow*> UsageSectionView::rows() const {
-    return content_ ? content_->findChildren<UsageLimitRow*>() : QList<UsageLimitRow*>();
+    return m_content ? m_content->findChildren<UsageLimitRow*>() : QList<UsageLimitRow*>();
 }
 
 QString UsageSectionView::statusText() const {
-    return statusLabel_ ? statusLabel_->text() : QString();
+    return m_statusLabel ? m_statusLabel->text() : QString();
 }
 
 QString UsageSectionView::statusIconName() const {
-    return statusIconName_;
+    return m_statusIconName;
 }
 
 QString UsageSectionView::lastUpdatedText() const {
-    return lastUpdated_->isHidden() ? QString() : lastUpdated_->text();
+    return m_lastUpdated->isHidden() ? QString() : m_lastUpdated->text();
 }
 
 void UsageSectionView::rebuild() {
-    const std::optional<QDateTime> updated = usage_.lastUpdated();
-    lastUpdated_->setDate(updated.value_or(QDateTime()));
-    lastUpdated_->setVisible(updated.has_value());
+    const std::optional<QDateTime> updated = m_usage.lastUpdated();
+    m_lastUpdated->setDate(updated.value_or(QDateTime()));
+    m_lastUpdated->setVisible(updated.has_value());
 
     // The old content may be the sender of this change (a row's click toggles
     // the pin): take it out of the view now and delete it once that click has ended.
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
     }
-    content_ = buildContent();
-    column_->addWidget(content_);
-    if (clock_)
-        setClock(clock_);
+    m_content = buildContent();
+    m_column->addWidget(m_content);
+    if (m_clock)
+        setClock(m_clock);
 }
 
 QWidget* UsageSectionView::buildContent() {
@@ -177,12 +177,12 @@ QWidget* UsageSectionView::buildContent() {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const QList<UsageLimit> limits = usage_.limits();
+    const QList<UsageLimit> limits = m_usage.limits();
     for (const UsageLimit& limit : limits)
-        layout->addWidget(new UsageLimitRow(usage_, limit, content));
-    statusLabel_ = nullptr;
-    statusIconName_.clear();
-    const StatusLine line = statusLine(usage_.status(), !limits.isEmpty());
+        layout->addWidget(new UsageLimitRow(m_usage, limit, content));
+    m_statusLabel = nullptr;
+    m_statusIconName.clear();
+    const StatusLine line = statusLine(m_usage.status(), !limits.isEmpty());
     if (!line.text.isEmpty())
         layout->addWidget(buildStatusLine(line));
     return content;
@@ -200,11 +200,11 @@ QWidget* UsageSectionView::buildStatusLine(const StatusLine& line) {
         layout->addWidget(new ActivityIndicator(QFontMetrics(caption).height(), row), 0, Qt::AlignTop);
     else
         layout->addWidget(makeIconLabel(line.iconName, secondary, caption, row), 0, Qt::AlignTop);
-    statusLabel_ = makeTextLabel(line.text, caption, secondary, row);
-    statusLabel_->setObjectName(QStringLiteral("usageStatusText"));
-    statusLabel_->setWordWrap(true);
-    layout->addWidget(statusLabel_, 1);
-    statusIconName_ = line.iconName;
+    m_statusLabel = makeTextLabel(line.text, caption, secondary, row);
+    m_statusLabel->setObjectName(QStringLiteral("usageStatusText"));
+    m_statusLabel->setWordWrap(true);
+    layout->addWidget(m_statusLabel, 1);
+    m_statusIconName = line.iconName;
     row->setAccessibleName(line.text);
     return row;
 }

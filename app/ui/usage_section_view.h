@@ -41,21 +41,21 @@ public:
     QString statusIconName() const;
     // Relative time of the last update; empty when it is unknown.
     QString lastUpdatedText() const;
-    QToolButton* refreshButton() const { return refresh_; }
+    QToolButton* refreshButton() const { return m_refresh; }
 
 private:
     void rebuild();
     QWidget* buildContent();
     QWidget* buildStatusLine(const StatusLine& line);
 
-    UsageSource& usage_;
-    RelativeTimeText::Clock clock_;
-    RelativeTimeText* lastUpdated_;
-    QToolButton* refresh_;
-    QVBoxLayout* column_;
-    QWidget* content_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
-    QString statusIconName_;
+    UsageSource& m_usage;
+    RelativeTimeText::Clock m_clock;
+    RelativeTimeText* m_lastUpdated;
+    QToolButton* m_refresh;
+    QVBoxLayout* m_column;
+    QWidget* m_content = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QString m_statusIconName;
 };
 
 } // namespace quillnest

@@ -6,7 +6,7 @@ namespace quillnest {
 
 UsageServiceSource::UsageServiceSource(UsageService& service, QObject* parent)
     : UsageSource(parent)
-    , service_(service) {
+    , m_service(service) {
     connect(&service, &UsageService::limitsChanged, this, &UsageSource::changed);
     connect(&service, &UsageService::lastUpdatedChanged, this, &UsageSource::changed);
     connect(&service, &UsageService::statusChanged, this, &UsageSource::changed);
@@ -14,27 +14,27 @@ UsageServiceSource::UsageServiceSource(UsageService& service, QObject* parent)
 }
 
 QList<UsageLimit> UsageServiceSource::limits() const {
-    return service_.limits();
+    return m_service.limits();
 }
 
 std::optional<QDateTime> UsageServiceSource::lastUpdated() const {
-    return service_.lastUpdated();
+    return m_service.lastUpdated();
 }
 
 UsageStatus UsageServiceSource::status() const {
-    return service_.status();
+    return m_service.status();
 }
 
 std::optional<QString> UsageServiceSource::preferredMenuBarKind() const {
-    return service_.preferredMenuBarKind();
+    return m_service.preferredMenuBarKind();
 }
 
 void UsageServiceSource::togglePreferredMenuBarKind(const QString& kind) {
-    service_.togglePreferredMenuBarKind(kind);
+    m_service.togglePreferredMenuBarKind(kind);
 }
 
 void UsageServiceSource::refreshNow() {
-    service_.refreshNow();
+    m_service.refreshNow();
 }
 
 } // namespace quillnest

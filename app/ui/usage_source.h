@@ -50,7 +50,7 @@ public:
     void refreshNow() override;
 
 private:
-    UsageService& service_;
+    UsageService& m_service;
 };
 
 } // namespace quillnest

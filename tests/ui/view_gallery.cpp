@@ -41,7 +41,7 @@ RelativeTimeText::Clock galleryClock() {
 class Gallery {
 public:
     explicit Gallery(QDir directory)
-        : directory_(std::move(directory)) {}
+        : m_directory(std::move(directory)) {}
 
     bool save(QWidget& widget, const QString& name) {
         widget.show();
@@ -50,34 +50,34 @@ public:
             widget.resize(widget.width(), widget.heightForWidth(widget.width()));
         QApplication::processEvents();
         const QImage image = widget.grab().toImage();
-        const QString path = directory_.filePath(name + QStringLiteral(".png"));
+        const QString path = m_directory.filePath(name + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            failed_ = true;
+            m_failed = true;
             return false;
         }
-        ++written_;
+        ++m_written;
         return true;
     }
 
     bool saveImage(const QImage& image, const QString& name) {
-        const QString path = directory_.filePath(name + QStringLiteral(".png"));
+        const QString path = m_directory.filePath(name + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            failed_ = true;
+            m_failed = true;
             return false;
         }
-        ++written_;
+        ++m_written;
         return true;
     }
 
-    bool failed() const { return failed_; }
-    int written() const { return written_; }
+    bool failed() const { return m_failed; }
+    int written() const { return m_written; }
 
 private:
-    QDir directory_;
-    bool failed_ = false;
-    int written_ = 0;
+    QDir m_directory;
+    bool m_failed = false;
+    int m_written = 0;
 };
 
 // Cards sit on the panel's background; a plain window of that colour frames them.
