@@ -5,16 +5,12 @@
 #include "usage_limit_row.h"
 #include "usage_source.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace quillnest {
 
 UsageGauge::UsageGauge(UsageSource& usage, const UsageLimit& limit, QWidget* parent)
-    : QWidget(parent)
-    , m_usage(usage)
-    , m_limit(limit)
+    : PinnableLimitView(usage, limit, parent)
     , m_gauge(new CircularGauge(this)) {
     setObjectName(QStringLiteral("usageGauge"));
     setCursor(Qt::PointingHandCursor);
@@ -37,22 +33,6 @@ void UsageGauge::updatePin() {
     m_gauge->setPinned(pinned);
     setToolTip(usageHelpText(m_limit, pinned));
     setAccessibleDescription(toolTip());
-}
-
-void UsageGauge::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        m_usage.togglePreferredMenuBarKind(m_limit.kind);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void UsageGauge::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
-        m_usage.togglePreferredMenuBarKind(m_limit.kind);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillnest

@@ -6,10 +6,8 @@
 #include "view_style.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -78,9 +76,7 @@ QString usageHelpText(const UsageLimit& limit, bool pinned) {
 }
 
 UsageLimitRow::UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidget* parent)
-    : QWidget(parent)
-    , m_usage(usage)
-    , m_limit(limit)
+    : PinnableLimitView(usage, limit, parent)
     , m_pinned(usage.preferredMenuBarKind() == limit.kind) {
     setObjectName(QStringLiteral("usageLimitRow"));
     setCursor(Qt::PointingHandCursor);
@@ -144,22 +140,6 @@ QColor UsageLimitRow::barColour() const {
 void UsageLimitRow::setClock(RelativeTimeText::Clock clock) {
     if (m_reset)
         m_reset->setClock(std::move(clock));
-}
-
-void UsageLimitRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        m_usage.togglePreferredMenuBarKind(m_limit.kind);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void UsageLimitRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
-        m_usage.togglePreferredMenuBarKind(m_limit.kind);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quillnest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pinnable_limit_view.h"
 #include "relative_time_text.h"
 #include "usage_limit.h"
 
@@ -22,12 +23,11 @@ QString usagePercentText(qint64 percent);
 // One limit in the usage section: label, reset time when the limit runs high,
 // percentage and a bar. Clicking (or Space on the focused row) toggles the
 // menu-bar pin for the limit's kind.
-class UsageLimitRow : public QWidget {
+class UsageLimitRow : public PinnableLimitView {
     Q_OBJECT
 public:
     UsageLimitRow(UsageSource& usage, const UsageLimit& limit, QWidget* parent = nullptr);
 
-    const UsageLimit& limit() const { return m_limit; }
     bool isPinned() const { return m_pinned; }
     // The reset line's text ("Reset in 2 Stunden"); empty when the row shows none.
     QString resetText() const;
@@ -37,13 +37,7 @@ public:
 
     void setClock(RelativeTimeText::Clock clock);
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    UsageSource& m_usage;
-    UsageLimit m_limit;
     bool m_pinned;
     RelativeTimeText* m_reset = nullptr;
     QLabel* m_percent;

@@ -9,6 +9,7 @@
 #include "fixed_usage_source.h"
 #include "menu_bar_icon.h"
 #include "menu_bar_view.h"
+#include "offscreen_platform.h"
 #include "theme_color.h"
 #include "usage_gauge.h"
 #include "usage_section_view.h"
@@ -312,10 +313,8 @@ void renderTrayIcons(Gallery& gallery) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtimeDirectory;
-    if (runtimeDirectory.isValid())
-        qputenv("XDG_RUNTIME_DIR", runtimeDirectory.path().toLocal8Bit());
+    const QTemporaryDir runtimeDirectory;
+    testing_support::useOffscreenPlatform(runtimeDirectory);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillnest"));
     if (argc != 2) {
