@@ -184,8 +184,8 @@ CDSession AppState::sessionFor(const tandrel::ToolApprovalRequest& request) {
     session->lastActivityAt = m_clock();
     if (request.transcriptPath)
         session->transcriptPath = request.transcriptPath;
+    readTranscript(*session);
     m_store->save(*session);
-    updateSessionTranscript(*session);
     return *session;
 }
 
@@ -194,15 +194,19 @@ void AppState::uploadToCloud(const tandrel::ToolApprovalRequest& request, const 
 }
 
 void AppState::updateSessionTranscript(CDSession& session) {
+    if (readTranscript(session) && m_store)
+        m_store->save(session);
+}
+
+bool AppState::readTranscript(CDSession& session) const {
     const auto path = session.transcriptPath ? session.transcriptPath : derivedTranscriptPath(session);
     std::error_code error;
     if (!path || !std::filesystem::is_regular_file(*path, error))
-        return;
+        return false;
     session.transcriptPath = path;
     session.chatSummary = m_transcriptReader.readSessionMeta(*path).title;
     session.setTranscriptSnippets(m_transcriptReader.readMessages(*path, snippetLimit));
-    if (m_store)
-        m_store->save(session);
+    return true;
 }
 
 std::optional<std::string> AppState::derivedTranscriptPath(const CDSession& session) const {

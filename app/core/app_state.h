@@ -115,6 +115,8 @@ private:
     void reinstallOutdatedHook();
     void handleNewRequest(const tandrel::ToolApprovalRequest& request);
     CDSession sessionFor(const tandrel::ToolApprovalRequest& request);
+    // Title and snippets from the session's transcript; false when it has none.
+    bool readTranscript(CDSession& session) const;
     void uploadToCloud(const tandrel::ToolApprovalRequest& request, const CDSession& session);
     void applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records);
     bool applyRemoteDecision(const CloudApprovalRecord& record);
