@@ -18,7 +18,7 @@ target_compile_definitions(app_state_tests PRIVATE
     QUILLNEST_REMOTE_PROGRAM="$<TARGET_FILE:quillnest-remote>"
     QUILLNEST_TEST_DATA_DIR="${QUILLNEST_TEST_DATA_DIR}")
 add_dependencies(app_state_tests tandrel-hook quillnest-remote)
-gtest_discover_tests(app_state_tests DISCOVERY_TIMEOUT 60
+gtest_discover_tests(app_state_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES
         FIXTURES_REQUIRED cloud_postgres
         ENVIRONMENT "QUILLNEST_TEST_PG_SOCKET_DIR=${cloud_postgres_dir}")

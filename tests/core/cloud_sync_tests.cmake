@@ -26,7 +26,7 @@ add_test(NAME cloud_postgres_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/postgres_ser
 set_tests_properties(cloud_postgres_start PROPERTIES FIXTURES_SETUP cloud_postgres)
 set_tests_properties(cloud_postgres_stop PROPERTIES FIXTURES_CLEANUP cloud_postgres)
 
-gtest_discover_tests(cloud_sync_tests DISCOVERY_TIMEOUT 60
+gtest_discover_tests(cloud_sync_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES
         FIXTURES_REQUIRED cloud_postgres
         ENVIRONMENT "QUILLNEST_TEST_PG_SOCKET_DIR=${cloud_postgres_dir}")
