@@ -1,7 +1,7 @@
 #include "process_output.h"
+#include "tandrel/atomic_file.h"
 #include "tandrel_hook.h"
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -25,18 +25,10 @@ constexpr Route routes[] = {
 };
 
 std::string readStandardInput() {
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const auto got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "cannot read standard input");
-        }
-        if (got == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    try {
+        return tandrel::readToEnd(STDIN_FILENO);
+    } catch (const std::system_error& error) {
+        throw std::system_error(error.code(), "cannot read standard input");
     }
 }
 

@@ -73,10 +73,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     file.commit(target);
 }
 
-std::string readFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throwErrno("cannot open", file);
+std::string readToEnd(int fd) {
     std::string contents;
     char buffer[16384];
     for (;;) {
@@ -84,17 +81,26 @@ std::string readFile(const std::filesystem::path& file) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            throwErrno("cannot read", file);
+            throw std::system_error(errno, std::generic_category(), "cannot read");
         }
         if (got == 0)
-            break;
+            return contents;
         contents.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return contents;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno("cannot open", file);
+    try {
+        auto contents = readToEnd(fd);
+        ::close(fd);
+        return contents;
+    } catch (const std::system_error& error) {
+        ::close(fd);
+        throw std::system_error(error.code(), "cannot read " + file.string());
+    }
 }
 
 } // namespace tandrel

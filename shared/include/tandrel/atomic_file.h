@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tandrel {
@@ -10,6 +11,9 @@ namespace tandrel {
 // never a partial one. Throws std::system_error on failure and leaves target
 // untouched.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Everything a descriptor gives until end of file; throws std::system_error.
+std::string readToEnd(int fd);
 
 // Whole contents of a file; throws std::system_error when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
