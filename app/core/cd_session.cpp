@@ -16,6 +16,7 @@ std::vector<TranscriptMessage> CDSession::transcriptSnippets() const {
 
 void CDSession::setTranscriptSnippets(const std::vector<TranscriptMessage>& messages) {
     transcriptSnippetsData = encodeTranscriptMessages(messages);
+    snippetsLoaded = true;
 }
 
 std::optional<std::string> CDSession::projectName() const {

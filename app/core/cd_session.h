@@ -30,9 +30,15 @@ struct CDSession {
     tandrel::Timestamp lastActivityAt = tandrel::currentTime();
     // JSON array of TranscriptMessage.
     std::optional<std::string> transcriptSnippetsData;
+    // False when the value was read without its snippets (Store::fetchSessions):
+    // transcriptSnippetsData is then absent whatever is stored, and Store::save
+    // leaves the stored snippets as they are. When true, save writes
+    // transcriptSnippetsData, removing the stored snippets when it is absent.
+    bool snippetsLoaded = true;
 
     // Empty when the data is absent or cannot be decoded.
     std::vector<TranscriptMessage> transcriptSnippets() const;
+    // Also marks the snippets as loaded, so that saving writes them.
     void setTranscriptSnippets(const std::vector<TranscriptMessage>& messages);
 
     // The last path component of a non-empty working directory.

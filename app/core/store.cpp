@@ -12,13 +12,20 @@ namespace {
 
 constexpr std::string_view sessionColumns =
     "id, session_id, device_name, client_info, chat_summary, working_directory, transcript_path, created_at, "
-    "last_activity_at, transcript_snippets_data";
+    "last_activity_at";
+constexpr std::string_view snippetsColumn =
+    "(SELECT transcript_snippets_data FROM session_transcript_snippets WHERE session = sessions.id)";
 constexpr std::string_view requestColumns =
     "id, request_id, session, event_type, tool_name, tool_input_json, summary_text, risk_level, status, created_at, "
     "responded_at, responded_by, deny_reason, cloud_record_id";
 
 std::string selectSessions(std::string_view rest) {
     return "SELECT " + std::string(sessionColumns) + " FROM sessions " + std::string(rest);
+}
+
+std::string selectSessionsWithSnippets(std::string_view rest) {
+    return "SELECT " + std::string(sessionColumns) + ", " + std::string(snippetsColumn) + " FROM sessions " +
+           std::string(rest);
 }
 
 std::string selectRequests(std::string_view rest) {
@@ -42,7 +49,7 @@ std::optional<tandrel::Timestamp> timestamp(const std::optional<std::int64_t>& s
 }
 
 // Every member is given, so no default (the current time) is computed per row.
-CDSession sessionFromRow(const SqliteStatement& row) {
+CDSession sessionWithoutSnippetsFromRow(const SqliteStatement& row) {
     return CDSession{
         .persistentId = row.integer(0),
         .sessionId = row.text(1),
@@ -53,8 +60,16 @@ CDSession sessionFromRow(const SqliteStatement& row) {
         .transcriptPath = row.optionalText(6),
         .createdAt = timestamp(row.integer(7)),
         .lastActivityAt = timestamp(row.integer(8)),
-        .transcriptSnippetsData = row.optionalText(9),
+        .transcriptSnippetsData = std::nullopt,
+        .snippetsLoaded = false,
     };
+}
+
+CDSession sessionFromRow(const SqliteStatement& row) {
+    auto session = sessionWithoutSnippetsFromRow(row);
+    session.transcriptSnippetsData = row.optionalText(9);
+    session.snippetsLoaded = true;
+    return session;
 }
 
 // A row whose request id cannot be read was not written by this store; it is
@@ -98,10 +113,10 @@ std::optional<CDApprovalRequest> firstRequest(SqliteStatement& query) {
     return request;
 }
 
-std::vector<CDSession> allSessions(SqliteStatement& query) {
+std::vector<CDSession> allSessionsWithoutSnippets(SqliteStatement& query) {
     std::vector<CDSession> sessions;
     while (query.step())
-        sessions.push_back(sessionFromRow(query));
+        sessions.push_back(sessionWithoutSnippetsFromRow(query));
     return sessions;
 }
 
@@ -123,8 +138,7 @@ void bindSession(SqliteStatement& statement, const CDSession& session) {
         .bind(5, session.workingDirectory)
         .bind(6, session.transcriptPath)
         .bind(7, seconds(session.createdAt))
-        .bind(8, seconds(session.lastActivityAt))
-        .bindBlob(9, session.transcriptSnippetsData);
+        .bind(8, seconds(session.lastActivityAt));
 }
 
 void bindRequest(SqliteStatement& statement, const CDApprovalRequest& request) {
@@ -159,11 +173,14 @@ void configureFile(SqliteDatabase& database) {
 struct Store::Statements {
     explicit Statements(sqlite3* db)
         : insertSession(db, "INSERT INTO sessions (session_id, device_name, client_info, chat_summary, "
-                            "working_directory, transcript_path, created_at, last_activity_at, "
-                            "transcript_snippets_data) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+                            "working_directory, transcript_path, created_at, last_activity_at) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         , updateSession(db, "UPDATE sessions SET session_id = ?1, device_name = ?2, client_info = ?3, "
                             "chat_summary = ?4, working_directory = ?5, transcript_path = ?6, created_at = ?7, "
-                            "last_activity_at = ?8, transcript_snippets_data = ?9 WHERE id = ?10")
+                            "last_activity_at = ?8 WHERE id = ?9")
+        , replaceSnippets(db, "INSERT OR REPLACE INTO session_transcript_snippets (session, "
+                              "transcript_snippets_data) VALUES (?1, ?2)")
+        , deleteSnippets(db, "DELETE FROM session_transcript_snippets WHERE session = ?1")
         , deleteSession(db, "DELETE FROM sessions WHERE id = ?1")
         , insertRequest(db, "INSERT INTO approval_requests (request_id, session, event_type, tool_name, "
                             "tool_input_json, summary_text, risk_level, status, created_at, responded_at, "
@@ -177,14 +194,16 @@ struct Store::Statements {
         , pendingRequests(db, selectRequests("WHERE status = 'pending' ORDER BY created_at DESC, id DESC"))
         , pendingRequestsBefore(db, selectRequests("WHERE status = 'pending' AND created_at < ?1"))
         , requestById(db, selectRequests("WHERE request_id = ?1 ORDER BY id LIMIT 1"))
-        , sessionById(db, selectSessions("WHERE session_id = ?1 ORDER BY id LIMIT 1"))
+        , sessionById(db, selectSessionsWithSnippets("WHERE session_id = ?1 ORDER BY id LIMIT 1"))
         , everySession(db, selectSessions(""))
         , requestsOfSession(db, selectRequests("WHERE session = ?1 ORDER BY id"))
         , openRequestsOfSession(db, selectRequests("WHERE session = ?1 AND status = 'pending' ORDER BY id"))
-        , sessionByPersistentId(db, selectSessions("WHERE id = ?1")) {}
+        , sessionByPersistentId(db, selectSessionsWithSnippets("WHERE id = ?1")) {}
 
     SqliteStatement insertSession;
     SqliteStatement updateSession;
+    SqliteStatement replaceSnippets;
+    SqliteStatement deleteSnippets;
     SqliteStatement deleteSession;
     SqliteStatement insertRequest;
     SqliteStatement updateRequest;
@@ -271,7 +290,9 @@ bool Store::insert(CDSession& session) {
     return write([this, &session] {
         bindSession(m_statements->insertSession.reset(), session);
         m_statements->insertSession.run();
-        session.persistentId = m_database.lastInsertRowId();
+        const RecordId id = m_database.lastInsertRowId();
+        writeSnippets(id, session);
+        session.persistentId = id;
     });
 }
 
@@ -302,11 +323,26 @@ RecordId requireIdentity(const std::optional<RecordId>& id) {
 
 bool Store::save(const CDSession& session) {
     return write([this, &session] {
+        const RecordId id = requireIdentity(session.persistentId);
         auto& update = m_statements->updateSession.reset();
         bindSession(update, session);
-        update.bind(10, requireIdentity(session.persistentId)).run();
+        update.bind(9, id).run();
         requireOneChange(m_database);
+        writeSnippets(id, session);
     });
+}
+
+// A session read without its snippets says nothing about them: the stored
+// ones stay. One that carries them replaces the stored ones, or removes them
+// when it has none.
+void Store::writeSnippets(RecordId id, const CDSession& session) {
+    if (!session.snippetsLoaded)
+        return;
+    if (session.transcriptSnippetsData) {
+        m_statements->replaceSnippets.reset().bind(1, id).bindBlob(2, session.transcriptSnippetsData).run();
+    } else {
+        m_statements->deleteSnippets.reset().bind(1, id).run();
+    }
 }
 
 bool Store::save(const CDApprovalRequest& request) {
@@ -353,9 +389,10 @@ std::optional<CDSession> Store::fetchSession(std::string_view sessionId) {
 }
 
 // One pass over the table and a sort here is cheaper than following the
-// activity index to every row.
+// activity index to every row. The snippets are left out: the list does not
+// show them, and they would be most of the bytes read.
 std::vector<CDSession> Store::fetchSessions() {
-    auto sessions = read([this] { return allSessions(m_statements->everySession.reset()); });
+    auto sessions = read([this] { return allSessionsWithoutSnippets(m_statements->everySession.reset()); });
     std::sort(sessions.begin(), sessions.end(), [](const CDSession& a, const CDSession& b) {
         return std::tie(b.lastActivityAt, b.persistentId) < std::tie(a.lastActivityAt, a.persistentId);
     });

@@ -60,9 +60,11 @@ public:
 
     bool insert(CDSession& session);
     bool insert(CDApprovalRequest& request);
+    // Writes the session's snippets only when it carries them (snippetsLoaded):
+    // a session from fetchSessions keeps the stored ones.
     bool save(const CDSession& session);
     bool save(const CDApprovalRequest& request);
-    // Removes the session and every request that belongs to it.
+    // Removes the session, its snippets and every request that belongs to it.
     bool remove(const CDSession& session);
     bool remove(const CDApprovalRequest& request);
 
@@ -74,7 +76,8 @@ public:
     std::optional<CDApprovalRequest> fetchRequest(const tandrel::Uuid& requestId);
     // The session with this agent session id (the first stored one, should there be more).
     std::optional<CDSession> fetchSession(std::string_view sessionId);
-    // Every session, most recent lastActivityAt first.
+    // Every session, most recent lastActivityAt first, without its snippets
+    // (snippetsLoaded false). The single-session fetches here return them.
     std::vector<CDSession> fetchSessions();
 
     // The session's requests in the order they were inserted.
@@ -94,6 +97,7 @@ private:
     bool write(Action action);
     template <typename Action>
     auto read(Action action) -> decltype(action());
+    void writeSnippets(RecordId id, const CDSession& session);
 
     SqliteDatabase m_database;
     std::unique_ptr<Statements> m_statements;

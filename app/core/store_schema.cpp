@@ -9,7 +9,7 @@ namespace {
 
 // Step n brings version n to version n + 1. Steps are only ever appended:
 // files of every earlier version must keep opening.
-constexpr std::array<std::string_view, 1> migrationSteps = {
+constexpr std::array<std::string_view, 2> migrationSteps = {
     R"sql(
     CREATE TABLE sessions (
         id INTEGER PRIMARY KEY,
@@ -45,6 +45,17 @@ constexpr std::array<std::string_view, 1> migrationSteps = {
     CREATE INDEX approval_requests_by_status ON approval_requests (status, created_at DESC, id DESC);
     CREATE INDEX approval_requests_by_request_id ON approval_requests (request_id);
     CREATE INDEX approval_requests_by_session ON approval_requests (session, id);
+    )sql",
+    // The snippets move out of the sessions table: its rows stay small, so
+    // listing every session reads few pages.
+    R"sql(
+    CREATE TABLE session_transcript_snippets (
+        session INTEGER PRIMARY KEY REFERENCES sessions (id) ON DELETE CASCADE,
+        transcript_snippets_data BLOB NOT NULL
+    );
+    INSERT INTO session_transcript_snippets (session, transcript_snippets_data)
+        SELECT id, transcript_snippets_data FROM sessions WHERE transcript_snippets_data IS NOT NULL;
+    ALTER TABLE sessions DROP COLUMN transcript_snippets_data;
     )sql",
 };
 

@@ -47,17 +47,36 @@ std::vector<tandrel::Uuid> requestIds(const std::vector<CDApprovalRequest>& requ
     return ids;
 }
 
-std::string pragma(const std::filesystem::path& file, const char* name) {
+// The first column of the first row as text, read through a connection of its own.
+std::string queryValue(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* database = nullptr;
     sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database, (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr);
+    sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
     std::string value;
-    if (sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
         value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     sqlite3_finalize(statement);
     sqlite3_close(database);
     return value;
+}
+
+std::string pragma(const std::filesystem::path& file, const char* name) {
+    return queryValue(file, std::string("PRAGMA ") + name);
+}
+
+std::string storedSnippetRows(const std::filesystem::path& file) {
+    return queryValue(file, "SELECT count(*) FROM session_transcript_snippets");
+}
+
+void execute(const std::filesystem::path& file, const char* sql) {
+    sqlite3* database = nullptr;
+    sqlite3_open(file.c_str(), &database);
+    char* message = nullptr;
+    const int result = sqlite3_exec(database, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(result, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(database);
 }
 
 class StoreTest : public testing::Test {
@@ -175,8 +194,12 @@ TEST_F(StoreTest, SessionListIsMostRecentlyActiveFirst) {
 }
 
 TEST_F(StoreTest, RemovingASessionRemovesItsRequestsAndNothingElse) {
-    const auto doomed = inserted(makeSession("doomed"));
-    const auto kept = inserted(makeSession("kept"));
+    auto doomed = makeSession("doomed");
+    doomed.setTranscriptSnippets({{"user", "weg", std::nullopt}});
+    doomed = inserted(doomed);
+    auto kept = makeSession("kept");
+    kept.setTranscriptSnippets({{"user", "bleibt", std::nullopt}});
+    kept = inserted(kept);
     const auto first = inserted(makeRequest(doomed, at(100)));
     const auto second = inserted(makeRequest(doomed, at(200), "approved"));
     const auto other = inserted(makeRequest(kept, at(300)));
@@ -187,9 +210,10 @@ TEST_F(StoreTest, RemovingASessionRemovesItsRequestsAndNothingElse) {
     EXPECT_TRUE(store->fetchRequest(other.requestId));
     EXPECT_EQ(sessionIds(store->fetchSessions()), std::vector<std::string>{"kept"});
     EXPECT_EQ(pragma(file, "foreign_key_check"), "");
+    EXPECT_EQ(storedSnippetRows(file), "1");
 
     ASSERT_TRUE(store->remove(other));
-    EXPECT_TRUE(store->fetchSession("kept"));
+    EXPECT_EQ(store->fetchSession("kept"), kept);
     EXPECT_FALSE(store->remove(other)) << "a record that is gone is reported";
 }
 
@@ -235,6 +259,105 @@ TEST_F(StoreTest, HistorySurvivesReopeningTheFile) {
     EXPECT_EQ(store->fetchRequest(request.requestId), request);
     EXPECT_EQ(pragma(file, "journal_mode"), "wal");
     EXPECT_EQ(pragma(file, "user_version"), std::to_string(Store::schemaVersion()));
+}
+
+TEST_F(StoreTest, SessionListLeavesSnippetsOutAndSavingItKeepsThem) {
+    auto session = makeSession("s", at(100));
+    session.setTranscriptSnippets({{"user", "Baue das Projekt", std::nullopt}});
+    session = inserted(session);
+    const auto request = inserted(makeRequest(session, at(100)));
+
+    auto listed = store->fetchSessions().at(0);
+    EXPECT_FALSE(listed.snippetsLoaded);
+    EXPECT_FALSE(listed.transcriptSnippetsData);
+    EXPECT_NE(listed, session);
+    listed.lastActivityAt = at(200);
+    ASSERT_TRUE(store->save(listed)) << store->lastError();
+
+    auto expected = session;
+    expected.lastActivityAt = at(200);
+    EXPECT_EQ(store->fetchSession("s"), expected);
+    EXPECT_EQ(store->session(request), expected);
+
+    listed.setTranscriptSnippets({{"assistant", "Fertig.", std::nullopt}});
+    ASSERT_TRUE(store->save(listed));
+    EXPECT_EQ(store->session(request), listed) << "snippets set on a listed session are written";
+}
+
+TEST_F(StoreTest, SavingALoadedSessionWithoutSnippetsRemovesTheStoredOnes) {
+    auto session = makeSession("s");
+    session.setTranscriptSnippets({{"user", "alt", std::nullopt}});
+    session = inserted(session);
+
+    session.transcriptSnippetsData.reset();
+    ASSERT_TRUE(store->save(session));
+    EXPECT_EQ(store->fetchSession("s"), session);
+    EXPECT_EQ(storedSnippetRows(file), "0");
+}
+
+// The history as the first released schema wrote it.
+constexpr const char* firstSchema = R"sql(
+    CREATE TABLE sessions (
+        id INTEGER PRIMARY KEY,
+        session_id TEXT NOT NULL DEFAULT '',
+        device_name TEXT NOT NULL DEFAULT '',
+        client_info TEXT,
+        chat_summary TEXT,
+        working_directory TEXT,
+        transcript_path TEXT,
+        created_at INTEGER NOT NULL,
+        last_activity_at INTEGER NOT NULL,
+        transcript_snippets_data BLOB
+    );
+    CREATE INDEX sessions_by_session_id ON sessions (session_id);
+    CREATE INDEX sessions_by_last_activity ON sessions (last_activity_at DESC, id DESC);
+    CREATE TABLE approval_requests (
+        id INTEGER PRIMARY KEY,
+        request_id TEXT NOT NULL,
+        session INTEGER REFERENCES sessions (id) ON DELETE CASCADE,
+        event_type TEXT NOT NULL DEFAULT 'PreToolUse',
+        tool_name TEXT NOT NULL DEFAULT '',
+        tool_input_json BLOB NOT NULL DEFAULT x'',
+        summary_text TEXT NOT NULL DEFAULT '',
+        risk_level TEXT NOT NULL DEFAULT 'medium',
+        status TEXT NOT NULL DEFAULT 'pending',
+        created_at INTEGER NOT NULL,
+        responded_at INTEGER,
+        responded_by TEXT,
+        deny_reason TEXT,
+        cloud_record_id TEXT
+    );
+    CREATE INDEX approval_requests_by_status ON approval_requests (status, created_at DESC, id DESC);
+    CREATE INDEX approval_requests_by_request_id ON approval_requests (request_id);
+    CREATE INDEX approval_requests_by_session ON approval_requests (session, id);
+    INSERT INTO sessions (id, session_id, device_name, created_at, last_activity_at, transcript_snippets_data)
+        VALUES (7, 'with', 'host', 100, 200, '[{"role":"user","content":"hallo","timestamp":null}]'),
+               (8, 'without', 'host', 100, 300, NULL);
+    INSERT INTO approval_requests (request_id, session, created_at)
+        VALUES ('6F9619FF-8B86-D011-B42D-00C04FC964FF', 7, 150);
+    PRAGMA user_version = 1;
+)sql";
+
+TEST_F(StoreTest, AFileOfTheFirstSchemaKeepsItsSnippets) {
+    store.reset();
+    std::filesystem::remove(file);
+    execute(file, firstSchema);
+
+    store = Store::openFile(file);
+    const auto with = store->fetchSession("with");
+    ASSERT_TRUE(with);
+    EXPECT_EQ(with->persistentId, 7);
+    EXPECT_EQ(with->transcriptSnippets(), (std::vector<quillnest::TranscriptMessage>{{"user", "hallo", std::nullopt}}));
+    EXPECT_FALSE(store->fetchSession("without")->transcriptSnippetsData);
+    EXPECT_EQ(store->requests(*with).size(), 1u);
+    EXPECT_EQ(sessionIds(store->fetchSessions()), (std::vector<std::string>{"without", "with"}));
+
+    EXPECT_EQ(pragma(file, "user_version"), std::to_string(Store::schemaVersion()));
+    EXPECT_EQ(queryValue(file, "SELECT count(*) FROM pragma_table_info('sessions') "
+                               "WHERE name = 'transcript_snippets_data'"),
+              "0");
+    EXPECT_EQ(storedSnippetRows(file), "1");
+    EXPECT_EQ(pragma(file, "foreign_key_check"), "");
 }
 
 TEST_F(StoreTest, AFileOfANewerVersionIsLeftAloneAndMemoryIsUsed) {
