@@ -112,7 +112,9 @@ std::optional<std::int64_t> SqliteStatement::optionalInteger(int column) const {
 
 SqliteDatabase SqliteDatabase::open(const std::string& name, int flags) {
     sqlite3* database = nullptr;
-    const int result = sqlite3_open_v2(name.c_str(), &database, flags, nullptr);
+    // A connection is used by one thread only, so SQLite need not lock it on
+    // every call: a fetch of many rows makes several calls per row.
+    const int result = sqlite3_open_v2(name.c_str(), &database, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteDatabase connection(database);
     if (result != SQLITE_OK)
         fail(database, "cannot open store " + name);

@@ -50,7 +50,8 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// One connection with foreign keys on. Throws StoreError when it cannot open.
+// One connection with foreign keys on, used from one thread at a time. Throws
+// StoreError when it cannot open.
 class SqliteDatabase {
 public:
     static SqliteDatabase openFile(const std::filesystem::path& file);
