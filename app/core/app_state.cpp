@@ -238,17 +238,12 @@ void AppState::expireStaleRequests() {
     const auto cutoff = expiryCutoff(m_clock(), loadConfig());
     if (!cutoff)
         return;
-    std::vector<tandrel::Uuid> expired;
     for (auto record : m_store->fetchPendingRequests(*cutoff)) {
         record.status = "expired";
         m_store->save(record);
-        m_fileWatcher.forgetAndDelete(record.requestId);
-        if (m_notifier)
-            m_notifier->withdraw(QString::fromStdString(record.requestId.toString()));
-        expired.push_back(record.requestId);
+        settleFiles(record.requestId);
+        m_cloudSync->markExpired(record.requestId);
     }
-    for (const auto& requestId : expired)
-        m_cloudSync->markExpired(requestId);
 }
 
 bool AppState::needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const {
@@ -331,7 +326,6 @@ void AppState::settleFiles(const tandrel::Uuid& requestId) {
     m_fileWatcher.forgetAndDelete(requestId);
     if (m_notifier)
         m_notifier->withdraw(QString::fromStdString(requestId.toString()));
-    emit requestDecided(requestId);
 }
 
 void AppState::saveStore(const CDApprovalRequest& request) {

@@ -107,8 +107,6 @@ signals:
     void sessionOverridesChanged();
     void hookEnabledChanged(bool enabled);
     void modelContextChanged();
-    // A decision reached the response file (locally or from another device).
-    void requestDecided(const tandrel::Uuid& requestId);
 
 private:
     void startWatching();
@@ -123,6 +121,7 @@ private:
     void authenticateThen(const QString& reason, std::function<void()> onSuccess);
     void commitApproval(const CDApprovalRequest& request);
     void commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason);
+    // Deletes the request's pending file and withdraws its notification.
     void settleFiles(const tandrel::Uuid& requestId);
     bool needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const;
     tandrel::TandrelConfig loadConfig() const;
