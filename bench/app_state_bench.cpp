@@ -3,8 +3,8 @@
 //     stored and published by AppState (watcher, store, transcript, notify);
 //  2. from approve() to the exit of a real waiting tandrel-hook, which is
 //     bounded by the hook's poll interval.
-#include "app_state.h"
 #include "in_memory_cloud_database.h"
+#include "state/app_state.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
 

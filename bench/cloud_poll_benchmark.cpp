@@ -1,7 +1,7 @@
 // The 3-second poll for remote decisions against a database of 10,000
 // records, 60 of them decided. Starts its own throwaway PostgreSQL server.
-#include "cloud_sync_manager.h"
-#include "postgres_cloud_database.h"
+#include "core/cloud_sync_manager.h"
+#include "platform/postgres_cloud_database.h"
 
 #include <QCoreApplication>
 #include <QProcess>

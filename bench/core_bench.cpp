@@ -1,9 +1,9 @@
 // Figures of the application core's data layer: transcript tails, history
 // fetches and inserts, and the watcher's hand-over to the main thread.
-#include "file_watcher.h"
-#include "store.h"
+#include "core/file_watcher.h"
+#include "core/store.h"
+#include "sessions/transcript_reader.h"
 #include "tandrel/ipc_coding.h"
-#include "transcript_reader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,8 +4,8 @@
 // registered, a second registration changes nothing, and every other setting
 // is kept.
 
-#include "hook_registration.h"
-#include "installer_error.h"
+#include "install/hook_registration.h"
+#include "install/installer_error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // fail, so any exception or crash is a fault, and so is more messages than
 // asked for.
 
-#include "transcript_reader.h"
+#include "sessions/transcript_reader.h"
 
 #include <cstdint>
 #include <cstdlib>

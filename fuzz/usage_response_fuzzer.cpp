@@ -3,9 +3,9 @@
 // login. None may crash; a cache record must survive its own encoding, and a
 // login yields a non-empty token or none at all.
 
-#include "agent_credentials.h"
-#include "persisted_usage.h"
-#include "usage_service.h"
+#include "platform/agent_credentials.h"
+#include "usage/persisted_usage.h"
+#include "usage/usage_service.h"
 
 #include <QByteArray>
 #include <cstdint>

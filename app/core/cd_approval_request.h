@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_id.h"
+#include "core/record_id.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/uuid.h"
 

@@ -1,4 +1,4 @@
-#include "cd_session.h"
+#include "core/cd_session.h"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "record_id.h"
+#include "core/record_id.h"
+#include "sessions/transcript_message.h"
 #include "tandrel/timestamp.h"
-#include "transcript_message.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud_record.h"
+#include "platform/cloud_record.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/uuid.h"
 

@@ -1,6 +1,6 @@
-#include "cloud_sync_manager.h"
+#include "core/cloud_sync_manager.h"
 
-#include "diagnostics.h"
+#include "core/diagnostics.h"
 
 #include <QTimeZone>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud_approval_record.h"
-#include "cloud_database.h"
-#include "cloud_session_details.h"
+#include "core/cloud_approval_record.h"
+#include "core/cloud_session_details.h"
+#include "platform/cloud_database.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/tool_approval_request.h"
 

@@ -1,4 +1,4 @@
-#include "file_watcher.h"
+#include "core/file_watcher.h"
 
 #include "tandrel/atomic_file.h"
 #include "tandrel/ipc_coding.h"

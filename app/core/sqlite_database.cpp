@@ -1,4 +1,4 @@
-#include "sqlite_database.h"
+#include "core/sqlite_database.h"
 
 #include <limits>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "store.h"
+#include "core/store.h"
 
-#include "store_schema.h"
+#include "core/store_schema.h"
 
 #include <QStandardPaths>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cd_approval_request.h"
-#include "cd_session.h"
-#include "sqlite_database.h"
+#include "core/cd_approval_request.h"
+#include "core/cd_session.h"
+#include "core/sqlite_database.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/uuid.h"
 

@@ -1,4 +1,4 @@
-#include "store_schema.h"
+#include "core/store_schema.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite_database.h"
+#include "core/sqlite_database.h"
 
 namespace quillnest {
 

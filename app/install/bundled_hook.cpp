@@ -1,4 +1,4 @@
-#include "bundled_hook.h"
+#include "install/bundled_hook.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "doctor_issue.h"
+#include "install/doctor_issue.h"
 
 namespace quillnest {
 

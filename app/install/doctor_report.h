@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doctor_issue.h"
+#include "install/doctor_issue.h"
 
 #include <vector>
 

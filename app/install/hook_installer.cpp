@@ -1,7 +1,7 @@
-#include "hook_installer.h"
+#include "install/hook_installer.h"
 
-#include "hook_registration.h"
-#include "installer_error.h"
+#include "install/hook_registration.h"
+#include "install/installer_error.h"
 
 #include <algorithm>
 #include <cerrno>

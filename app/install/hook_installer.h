@@ -1,7 +1,7 @@
 #pragma once
 
-#include "doctor_issue.h"
-#include "doctor_report.h"
+#include "install/doctor_issue.h"
+#include "install/doctor_report.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "hook_registration.h"
+#include "install/hook_registration.h"
 
-#include "installer_error.h"
+#include "install/installer_error.h"
 
 #include <algorithm>
 #include <cctype>

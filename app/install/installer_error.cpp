@@ -1,4 +1,4 @@
-#include "installer_error.h"
+#include "install/installer_error.h"
 
 namespace quillnest {
 namespace {

@@ -1,7 +1,7 @@
-#include "agent_credentials.h"
+#include "platform/agent_credentials.h"
 
-#include "linux_agent_credentials.h"
-#include "mac_agent_credentials.h"
+#include "platform/linux_agent_credentials.h"
+#include "platform/mac_agent_credentials.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

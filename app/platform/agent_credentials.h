@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keychain_result.h"
+#include "platform/keychain_result.h"
 
 #include <QByteArray>
 #include <memory>

@@ -8,7 +8,6 @@ add_library(quillnest_auth_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/secret_memory.h
     ${CMAKE_CURRENT_LIST_DIR}/pam_owner_authenticator.cpp
 )
-target_include_directories(quillnest_auth_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quillnest_auth_platform
-    PUBLIC Qt6::Core
+    PUBLIC quillnest_include_root Qt6::Core
     PRIVATE quillnest_flags Qt6::Concurrent PkgConfig::PAM)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud_record.h"
-#include "cloud_result.h"
+#include "platform/cloud_record.h"
+#include "platform/cloud_result.h"
 
 #include <QMetaObject>
 #include <QObject>

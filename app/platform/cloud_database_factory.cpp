@@ -1,7 +1,7 @@
-#include "cloud_database_factory.h"
+#include "platform/cloud_database_factory.h"
 
-#include "postgres_cloud_database.h"
-#include "unconfigured_cloud_database.h"
+#include "platform/postgres_cloud_database.h"
+#include "platform/unconfigured_cloud_database.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "cloud_record.h"
+#include "platform/cloud_record.h"
 
 namespace quillnest {
 

@@ -1,4 +1,4 @@
-#include "dbus_notifier.h"
+#include "platform/dbus_notifier.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "linux_agent_credentials.h"
+#include "platform/linux_agent_credentials.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agent_credentials.h"
+#include "platform/agent_credentials.h"
 
 #include <QString>
 

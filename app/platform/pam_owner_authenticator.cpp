@@ -1,6 +1,6 @@
-#include "pam_owner_authenticator.h"
+#include "platform/pam_owner_authenticator.h"
 
-#include "secret_memory.h"
+#include "platform/secret_memory.h"
 
 #include <QFile>
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "owner_authenticator.h"
-#include "password_prompt.h"
+#include "platform/owner_authenticator.h"
+#include "platform/password_prompt.h"
 
 #include <QString>
 #include <memory>

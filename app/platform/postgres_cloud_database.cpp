@@ -1,7 +1,7 @@
-#include "postgres_cloud_database.h"
+#include "platform/postgres_cloud_database.h"
 
-#include "postgres_connection.h"
-#include "postgres_record_table.h"
+#include "platform/postgres_connection.h"
+#include "platform/postgres_record_table.h"
 
 #include <QFutureWatcher>
 #include <QPromise>

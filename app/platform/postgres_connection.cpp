@@ -1,6 +1,6 @@
-#include "postgres_connection.h"
+#include "platform/postgres_connection.h"
 
-#include "postgres_record_table.h"
+#include "platform/postgres_record_table.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud_result.h"
-#include "postgres_statement.h"
+#include "platform/cloud_result.h"
+#include "platform/postgres_statement.h"
 
 #include <QString>
 #include <libpq-fe.h>

@@ -1,4 +1,4 @@
-#include "postgres_record_table.h"
+#include "platform/postgres_record_table.h"
 
 #include <QTimeZone>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud_database.h"
-#include "postgres_statement.h"
+#include "platform/cloud_database.h"
+#include "platform/postgres_statement.h"
 
 #include <libpq-fe.h>
 

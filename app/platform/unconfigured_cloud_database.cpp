@@ -1,4 +1,4 @@
-#include "unconfigured_cloud_database.h"
+#include "platform/unconfigured_cloud_database.h"
 
 namespace quillnest {
 

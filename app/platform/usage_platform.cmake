@@ -8,8 +8,6 @@ add_library(quillnest_usage_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/mac_agent_credentials.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_keychain_secret_store.cpp
 )
-target_include_directories(quillnest_usage_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quillnest_usage_platform
-    PUBLIC Qt6::Core
+    PUBLIC quillnest_include_root Qt6::Core
     PRIVATE quillnest_flags tandrel_shared Qt6Keychain::Qt6Keychain)
-set_target_properties(quillnest_usage_platform PROPERTIES AUTOMOC ON)

@@ -1,7 +1,7 @@
 // quillnest: the tray application of the approval loop.
-#include "diagnostics.h"
-#include "quillnest_app.h"
-#include "single_instance.h"
+#include "core/diagnostics.h"
+#include "platform/single_instance.h"
+#include "quillnest/quillnest_app.h"
 
 #include <QApplication>
 

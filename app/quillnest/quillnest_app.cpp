@@ -1,11 +1,11 @@
-#include "quillnest_app.h"
+#include "quillnest/quillnest_app.h"
 
-#include "bundled_hook.h"
-#include "cloud_database_factory.h"
-#include "dbus_notifier.h"
-#include "hook_installer.h"
-#include "pam_owner_authenticator.h"
-#include "password_dialog.h"
+#include "install/bundled_hook.h"
+#include "install/hook_installer.h"
+#include "platform/cloud_database_factory.h"
+#include "platform/dbus_notifier.h"
+#include "platform/pam_owner_authenticator.h"
+#include "ui/password_dialog.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app_state.h"
-#include "main_window.h"
-#include "menu_bar_view.h"
-#include "settings_window.h"
-#include "store.h"
-#include "tray_controller.h"
-#include "usage_service.h"
-#include "usage_source.h"
+#include "core/store.h"
+#include "state/app_state.h"
+#include "ui/main_window.h"
+#include "ui/menu_bar_view.h"
+#include "ui/settings_window.h"
+#include "ui/tray_controller.h"
+#include "ui/usage_source.h"
+#include "usage/usage_service.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // quillnest-remote: decides approval requests through the shared database,
 // as another device would.
-#include "cloud_database_factory.h"
-#include "remote_client.h"
-#include "remote_command.h"
+#include "platform/cloud_database_factory.h"
+#include "remote/remote_client.h"
+#include "remote/remote_command.h"
 
 #include <QCoreApplication>
 #include <cstdio>

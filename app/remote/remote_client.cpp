@@ -1,7 +1,7 @@
-#include "remote_client.h"
+#include "remote/remote_client.h"
 
-#include "cloud_approval_record.h"
-#include "cloud_sync_manager.h"
+#include "core/cloud_approval_record.h"
+#include "core/cloud_sync_manager.h"
 #include "tandrel/timestamp.h"
 
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud_database.h"
-#include "remote_command.h"
+#include "platform/cloud_database.h"
+#include "remote/remote_command.h"
 
 #include <QObject>
 #include <memory>

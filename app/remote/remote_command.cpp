@@ -1,4 +1,4 @@
-#include "remote_command.h"
+#include "remote/remote_command.h"
 
 namespace quillnest {
 

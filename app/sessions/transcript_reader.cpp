@@ -1,4 +1,4 @@
-#include "transcript_reader.h"
+#include "sessions/transcript_reader.h"
 
 #include "tandrel/unicode_text.h"
 

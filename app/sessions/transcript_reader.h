@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transcript_message.h"
+#include "sessions/transcript_message.h"
 
 #include <cstddef>
 #include <filesystem>

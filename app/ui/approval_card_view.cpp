@@ -1,14 +1,14 @@
-#include "approval_card_view.h"
+#include "ui/approval_card_view.h"
 
-#include "app_state.h"
-#include "approval_hint.h"
-#include "approval_status_label.h"
-#include "elided_text_label.h"
-#include "icon_catalog.h"
-#include "risk_badge.h"
-#include "theme_color.h"
-#include "tool_summary_view.h"
-#include "view_style.h"
+#include "state/app_state.h"
+#include "ui/approval_hint.h"
+#include "ui/approval_status_label.h"
+#include "ui/elided_text_label.h"
+#include "ui/icon_catalog.h"
+#include "ui/risk_badge.h"
+#include "ui/theme_color.h"
+#include "ui/tool_summary_view.h"
+#include "ui/view_style.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

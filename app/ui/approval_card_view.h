@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cd_approval_request.h"
-#include "cd_session.h"
-#include "relative_time_text.h"
+#include "core/cd_approval_request.h"
+#include "core/cd_session.h"
+#include "ui/relative_time_text.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "approval_hint.h"
+#include "ui/approval_hint.h"
 
 #include <array>
 #include <utility>

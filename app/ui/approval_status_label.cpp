@@ -1,6 +1,6 @@
-#include "approval_status_label.h"
+#include "ui/approval_status_label.h"
 
-#include "icon_catalog.h"
+#include "ui/icon_catalog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme_color.h"
+#include "ui/theme_color.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "badge_label.h"
+#include "ui/badge_label.h"
 
-#include "icon_catalog.h"
-#include "theme_color.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "circular_gauge.h"
+#include "ui/circular_gauge.h"
 
-#include "icon_catalog.h"
-#include "theme_color.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
 
 #include <QPainter>
 #include <algorithm>

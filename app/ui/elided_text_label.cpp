@@ -1,4 +1,4 @@
-#include "elided_text_label.h"
+#include "ui/elided_text_label.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,6 +1,6 @@
-#include "event_type_badge.h"
+#include "ui/event_type_badge.h"
 
-#include "theme_color.h"
+#include "ui/theme_color.h"
 
 namespace quillnest {
 

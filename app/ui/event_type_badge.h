@@ -1,6 +1,6 @@
 #pragma once
 
-#include "badge_label.h"
+#include "ui/badge_label.h"
 
 namespace quillnest {
 

@@ -1,4 +1,4 @@
-#include "icon_catalog.h"
+#include "ui/icon_catalog.h"
 
 #include <QFile>
 #include <QHash>

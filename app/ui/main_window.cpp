@@ -1,7 +1,7 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
-#include "icon_catalog.h"
-#include "theme_color.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
 
 #include <QLabel>
 #include <QPushButton>

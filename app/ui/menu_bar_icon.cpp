@@ -1,6 +1,6 @@
-#include "menu_bar_icon.h"
+#include "ui/menu_bar_icon.h"
 
-#include "icon_catalog.h"
+#include "ui/icon_catalog.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
-#include "menu_bar_view.h"
+#include "ui/menu_bar_view.h"
 
-#include "app_state.h"
-#include "approval_card_view.h"
-#include "icon_catalog.h"
-#include "theme_color.h"
-#include "toggle_switch.h"
-#include "usage_section_view.h"
-#include "view_style.h"
+#include "state/app_state.h"
+#include "ui/approval_card_view.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
+#include "ui/toggle_switch.h"
+#include "ui/usage_section_view.h"
+#include "ui/view_style.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relative_time_text.h"
+#include "ui/relative_time_text.h"
 
 #include <QMap>
 #include <QPoint>

@@ -2,8 +2,6 @@
 add_library(quillnest_password_dialog STATIC
     ${CMAKE_CURRENT_LIST_DIR}/password_dialog.cpp
 )
-target_include_directories(quillnest_password_dialog PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quillnest_password_dialog
-    PUBLIC Qt6::Widgets quillnest_auth_platform
+    PUBLIC quillnest_include_root Qt6::Widgets quillnest_auth_platform
     PRIVATE quillnest_flags)
-set_target_properties(quillnest_password_dialog PROPERTIES AUTOMOC ON)

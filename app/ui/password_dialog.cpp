@@ -1,4 +1,4 @@
-#include "password_dialog.h"
+#include "ui/password_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

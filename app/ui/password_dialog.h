@@ -1,6 +1,6 @@
 #pragma once
 
-#include "password_prompt.h"
+#include "platform/password_prompt.h"
 
 #include <QDialog>
 #include <QPointer>

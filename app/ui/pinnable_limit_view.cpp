@@ -1,6 +1,6 @@
-#include "pinnable_limit_view.h"
+#include "ui/pinnable_limit_view.h"
 
-#include "usage_source.h"
+#include "ui/usage_source.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usage_limit.h"
+#include "usage/usage_limit.h"
 
 #include <QWidget>
 

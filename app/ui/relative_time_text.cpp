@@ -1,4 +1,4 @@
-#include "relative_time_text.h"
+#include "ui/relative_time_text.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "risk_badge.h"
+#include "ui/risk_badge.h"
 
-#include "theme_color.h"
+#include "ui/theme_color.h"
 
 namespace quillnest {
 

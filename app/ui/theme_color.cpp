@@ -1,4 +1,4 @@
-#include "theme_color.h"
+#include "ui/theme_color.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "toggle_switch.h"
+#include "ui/toggle_switch.h"
 
-#include "theme_color.h"
+#include "ui/theme_color.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "tool_summary_view.h"
+#include "ui/tool_summary_view.h"
 
-#include "elided_text_label.h"
-#include "event_type_badge.h"
-#include "icon_catalog.h"
-#include "risk_badge.h"
-#include "theme_color.h"
+#include "ui/elided_text_label.h"
+#include "ui/event_type_badge.h"
+#include "ui/icon_catalog.h"
+#include "ui/risk_badge.h"
+#include "ui/theme_color.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

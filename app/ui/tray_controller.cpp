@@ -1,9 +1,9 @@
-#include "tray_controller.h"
+#include "ui/tray_controller.h"
 
-#include "app_state.h"
-#include "menu_bar_icon.h"
-#include "menu_bar_view.h"
-#include "usage_service.h"
+#include "state/app_state.h"
+#include "ui/menu_bar_icon.h"
+#include "ui/menu_bar_view.h"
+#include "usage/usage_service.h"
 
 #include <QApplication>
 #include <QPalette>

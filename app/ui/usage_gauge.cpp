@@ -1,9 +1,9 @@
-#include "usage_gauge.h"
+#include "ui/usage_gauge.h"
 
-#include "circular_gauge.h"
-#include "theme_color.h"
-#include "usage_limit_row.h"
-#include "usage_source.h"
+#include "ui/circular_gauge.h"
+#include "ui/theme_color.h"
+#include "ui/usage_limit_row.h"
+#include "ui/usage_source.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pinnable_limit_view.h"
+#include "ui/pinnable_limit_view.h"
 
 #include <QWidget>
 

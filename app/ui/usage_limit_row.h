@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pinnable_limit_view.h"
-#include "relative_time_text.h"
-#include "usage_limit.h"
+#include "ui/pinnable_limit_view.h"
+#include "ui/relative_time_text.h"
+#include "usage/usage_limit.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "usage_section_view.h"
+#include "ui/usage_section_view.h"
 
-#include "icon_catalog.h"
-#include "theme_color.h"
-#include "usage_limit_row.h"
-#include "usage_source.h"
-#include "view_style.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
+#include "ui/usage_limit_row.h"
+#include "ui/usage_source.h"
+#include "ui/view_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

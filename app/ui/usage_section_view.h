@@ -1,7 +1,7 @@
 #pragma once
 
-#include "relative_time_text.h"
-#include "usage_status.h"
+#include "ui/relative_time_text.h"
+#include "usage/usage_status.h"
 
 #include <QString>
 #include <QWidget>

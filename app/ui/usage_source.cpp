@@ -1,6 +1,6 @@
-#include "usage_source.h"
+#include "ui/usage_source.h"
 
-#include "usage_service.h"
+#include "usage/usage_service.h"
 
 namespace quillnest {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "usage_limit.h"
-#include "usage_status.h"
+#include "usage/usage_limit.h"
+#include "usage/usage_status.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "view_style.h"
+#include "ui/view_style.h"
 
-#include "icon_catalog.h"
-#include "theme_color.h"
+#include "ui/icon_catalog.h"
+#include "ui/theme_color.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "persisted_usage.h"
+#include "usage/persisted_usage.h"
 
-#include "json_integer.h"
+#include "usage/json_integer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "usage_limit.h"
+#include "usage/usage_limit.h"
 
 #include <array>
 #include <utility>

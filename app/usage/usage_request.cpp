@@ -1,4 +1,4 @@
-#include "usage_request.h"
+#include "usage/usage_request.h"
 
 #include <tandrel/agent_boundary.h>
 

@@ -1,6 +1,6 @@
-#include "usage_response.h"
+#include "usage/usage_response.h"
 
-#include "json_integer.h"
+#include "usage/json_integer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "cloud_approval_record.h"
+#include "core/cloud_approval_record.h"
 
 #include <QTimeZone>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "cloud_database_factory.h"
-#include "cloud_sync_manager.h"
 #include "cloud_test_support.h"
+#include "core/cloud_sync_manager.h"
 #include "in_memory_cloud_database.h"
+#include "platform/cloud_database_factory.h"
+#include "platform/unconfigured_cloud_database.h"
 #include "temporary_home.h"
-#include "unconfigured_cloud_database.h"
 
 #include <QSignalSpy>
 #include <cstdlib>

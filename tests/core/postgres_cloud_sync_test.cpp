@@ -1,6 +1,6 @@
-#include "cloud_sync_manager.h"
 #include "cloud_test_support.h"
-#include "postgres_cloud_database.h"
+#include "core/cloud_sync_manager.h"
+#include "platform/postgres_cloud_database.h"
 #include "postgres_test_database.h"
 #include "temporary_home.h"
 

@@ -1,6 +1,6 @@
-#include "bundled_hook.h"
-#include "hook_installer.h"
-#include "installer_error.h"
+#include "install/bundled_hook.h"
+#include "install/hook_installer.h"
+#include "install/installer_error.h"
 #include "temporary_home.h"
 
 #include <filesystem>

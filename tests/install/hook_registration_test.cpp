@@ -1,5 +1,5 @@
-#include "hook_installer.h"
-#include "installer_error.h"
+#include "install/hook_installer.h"
+#include "install/installer_error.h"
 #include "temporary_home.h"
 
 #include <gtest/gtest.h>

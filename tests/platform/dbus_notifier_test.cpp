@@ -1,5 +1,5 @@
-#include "dbus_notifier.h"
 #include "fake_notification_server.h"
+#include "platform/dbus_notifier.h"
 #include "private_session_bus.h"
 
 #include <QSignalSpy>

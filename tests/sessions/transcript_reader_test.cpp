@@ -1,6 +1,6 @@
+#include "sessions/transcript_reader.h"
 #include "tandrel/unicode_text.h"
 #include "temporary_home.h"
-#include "transcript_reader.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

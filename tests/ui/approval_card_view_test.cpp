@@ -1,9 +1,9 @@
-#include "approval_card_view.h"
-#include "approval_status_label.h"
-#include "icon_catalog.h"
-#include "risk_badge.h"
-#include "theme_color.h"
-#include "tool_summary_view.h"
+#include "ui/approval_card_view.h"
+#include "ui/approval_status_label.h"
+#include "ui/icon_catalog.h"
+#include "ui/risk_badge.h"
+#include "ui/theme_color.h"
+#include "ui/tool_summary_view.h"
 #include "view_test_state.h"
 
 #include <QLabel>

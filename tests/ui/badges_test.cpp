@@ -1,8 +1,8 @@
-#include "approval_status_label.h"
-#include "elided_text_label.h"
-#include "event_type_badge.h"
-#include "risk_badge.h"
-#include "tool_summary_view.h"
+#include "ui/approval_status_label.h"
+#include "ui/elided_text_label.h"
+#include "ui/event_type_badge.h"
+#include "ui/risk_badge.h"
+#include "ui/tool_summary_view.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>

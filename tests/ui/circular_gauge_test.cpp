@@ -1,4 +1,4 @@
-#include "circular_gauge.h"
+#include "ui/circular_gauge.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

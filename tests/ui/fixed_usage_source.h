@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usage_source.h"
+#include "ui/usage_source.h"
 
 namespace view_testing {
 

@@ -1,8 +1,8 @@
-#include "approval_hint.h"
-#include "event_type_badge.h"
-#include "icon_catalog.h"
-#include "risk_badge.h"
-#include "tool_summary_view.h"
+#include "ui/approval_hint.h"
+#include "ui/event_type_badge.h"
+#include "ui/icon_catalog.h"
+#include "ui/risk_badge.h"
+#include "ui/tool_summary_view.h"
 
 #include <gtest/gtest.h>
 #include <optional>

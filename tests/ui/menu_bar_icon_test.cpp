@@ -1,4 +1,4 @@
-#include "menu_bar_icon.h"
+#include "ui/menu_bar_icon.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

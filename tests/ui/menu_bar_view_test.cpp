@@ -1,7 +1,7 @@
-#include "approval_card_view.h"
 #include "fixed_usage_source.h"
-#include "menu_bar_view.h"
-#include "usage_section_view.h"
+#include "ui/approval_card_view.h"
+#include "ui/menu_bar_view.h"
+#include "ui/usage_section_view.h"
 #include "view_test_state.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
-#include "circular_gauge.h"
 #include "fixed_usage_source.h"
 #include "in_memory_secret_store.h"
 #include "temporary_home.h"
-#include "usage_gauge.h"
-#include "usage_limit_row.h"
-#include "usage_section_view.h"
-#include "usage_service.h"
+#include "ui/circular_gauge.h"
+#include "ui/usage_gauge.h"
+#include "ui/usage_limit_row.h"
+#include "ui/usage_section_view.h"
+#include "usage/usage_service.h"
 
 #include <QLabel>
 #include <QSettings>

@@ -5,14 +5,14 @@
 //
 // The images are for looking at, not for comparing; the run fails only when
 // a view cannot be rendered or a file cannot be written.
-#include "approval_card_view.h"
 #include "fixed_usage_source.h"
-#include "menu_bar_icon.h"
-#include "menu_bar_view.h"
 #include "offscreen_platform.h"
-#include "theme_color.h"
-#include "usage_gauge.h"
-#include "usage_section_view.h"
+#include "ui/approval_card_view.h"
+#include "ui/menu_bar_icon.h"
+#include "ui/menu_bar_view.h"
+#include "ui/theme_color.h"
+#include "ui/usage_gauge.h"
+#include "ui/usage_section_view.h"
 #include "view_test_state.h"
 
 #include <QApplication>

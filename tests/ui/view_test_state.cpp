@@ -1,6 +1,6 @@
 #include "view_test_state.h"
 
-#include "unconfigured_cloud_database.h"
+#include "platform/unconfigured_cloud_database.h"
 
 #include <chrono>
 

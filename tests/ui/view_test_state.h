@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app_state.h"
-#include "cd_approval_request.h"
-#include "cd_session.h"
-#include "store.h"
+#include "core/cd_approval_request.h"
+#include "core/cd_session.h"
+#include "core/store.h"
+#include "state/app_state.h"
 #include "tandrel/file_ipc.h"
 #include "temporary_home.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linux_agent_credentials.h"
+#include "platform/linux_agent_credentials.h"
 
 #include <atomic>
 

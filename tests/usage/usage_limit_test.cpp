@@ -1,6 +1,6 @@
-#include "persisted_usage.h"
-#include "usage_response.h"
-#include "usage_service.h"
+#include "usage/persisted_usage.h"
+#include "usage/usage_response.h"
+#include "usage/usage_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

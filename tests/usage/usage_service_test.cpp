@@ -2,8 +2,8 @@
 #include "in_memory_secret_store.h"
 #include "local_http_server.h"
 #include "temporary_home.h"
-#include "usage_request.h"
-#include "usage_service.h"
+#include "usage/usage_request.h"
+#include "usage/usage_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

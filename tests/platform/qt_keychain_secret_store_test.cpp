@@ -1,4 +1,4 @@
-#include "qt_keychain_secret_store.h"
+#include "platform/qt_keychain_secret_store.h"
 #include "temporary_home.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "password_dialog.h"
+#include "ui/password_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

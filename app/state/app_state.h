@@ -1,14 +1,14 @@
 #pragma once
 
-#include "cd_approval_request.h"
-#include "cd_session.h"
-#include "cloud_approval_record.h"
-#include "cloud_sync_manager.h"
-#include "file_watcher.h"
-#include "store.h"
+#include "core/cd_approval_request.h"
+#include "core/cd_session.h"
+#include "core/cloud_approval_record.h"
+#include "core/cloud_sync_manager.h"
+#include "core/file_watcher.h"
+#include "core/store.h"
+#include "sessions/transcript_reader.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
-#include "transcript_reader.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cd_session.h"
-#include "notifier.h"
+#include "core/cd_session.h"
+#include "platform/notifier.h"
 #include "tandrel/tool_approval_request.h"
 
 namespace quillnest {

@@ -1,4 +1,4 @@
-#include "request_notification.h"
+#include "state/request_notification.h"
 
 namespace quillnest {
 namespace {

@@ -1,11 +1,11 @@
-#include "app_state.h"
+#include "state/app_state.h"
 
-#include "cloud_database.h"
-#include "diagnostics.h"
-#include "hook_installer.h"
-#include "notifier.h"
-#include "owner_authenticator.h"
-#include "request_notification.h"
+#include "core/diagnostics.h"
+#include "install/hook_installer.h"
+#include "platform/cloud_database.h"
+#include "platform/notifier.h"
+#include "platform/owner_authenticator.h"
+#include "state/request_notification.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
 

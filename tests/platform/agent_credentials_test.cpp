@@ -1,5 +1,5 @@
-#include "linux_agent_credentials.h"
-#include "mac_agent_credentials.h"
+#include "platform/linux_agent_credentials.h"
+#include "platform/mac_agent_credentials.h"
 #include "temporary_home.h"
 
 #include <QFile>

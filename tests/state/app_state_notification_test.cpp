@@ -1,10 +1,10 @@
 #include "app_state_test_support.h"
 #include "cloud_test_support.h"
-#include "dbus_notifier.h"
 #include "fake_notification_server.h"
 #include "in_memory_cloud_database.h"
+#include "platform/dbus_notifier.h"
 #include "private_session_bus.h"
-#include "request_notification.h"
+#include "state/request_notification.h"
 
 #include <gtest/gtest.h>
 

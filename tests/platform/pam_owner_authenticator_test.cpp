@@ -1,4 +1,4 @@
-#include "pam_owner_authenticator.h"
+#include "platform/pam_owner_authenticator.h"
 #include "temporary_home.h"
 
 #include <QDeadlineTimer>

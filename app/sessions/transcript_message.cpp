@@ -1,4 +1,4 @@
-#include "transcript_message.h"
+#include "sessions/transcript_message.h"
 
 #include "tandrel/decoding_error.h"
 #include "tandrel/ipc_coding.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_state.h"
-#include "owner_authenticator.h"
-#include "store.h"
+#include "core/store.h"
+#include "platform/owner_authenticator.h"
+#include "state/app_state.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
 #include "temporary_home.h"

@@ -2,7 +2,7 @@
 #include "cloud_test_support.h"
 #include "hook_process.h"
 #include "in_memory_cloud_database.h"
-#include "postgres_cloud_database.h"
+#include "platform/postgres_cloud_database.h"
 #include "postgres_test_database.h"
 
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "cd_session.h"
-#include "transcript_message.h"
+#include "core/cd_session.h"
+#include "sessions/transcript_message.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

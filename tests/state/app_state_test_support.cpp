@@ -1,7 +1,7 @@
 #include "app_state_test_support.h"
 
-#include "pam_owner_authenticator.h"
-#include "password_prompt.h"
+#include "platform/pam_owner_authenticator.h"
+#include "platform/password_prompt.h"
 #include "tandrel/risk_classifier.h"
 
 namespace app_state_testing {
