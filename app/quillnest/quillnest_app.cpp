@@ -15,12 +15,13 @@ QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_appState(std::make_unique<AppState>(stateDependencies(m_store.get())))
+    , m_approvals(std::make_unique<AppStateApprovalSource>(*m_appState))
     , m_usageService(std::make_unique<UsageService>(UsageService::Dependencies{}))
     , m_usageSource(std::make_unique<UsageServiceSource>(*m_usageService))
-    , m_panel(std::make_unique<MenuBarView>(*m_appState, *m_usageSource))
+    , m_panel(std::make_unique<MenuBarView>(*m_approvals, *m_usageSource))
     , m_mainWindow(std::make_unique<MainWindow>())
     , m_settingsWindow(std::make_unique<SettingsWindow>())
-    , m_tray(std::make_unique<TrayController>(*m_appState, *m_usageService, *m_panel)) {
+    , m_tray(std::make_unique<TrayController>(*m_approvals, *m_usageService, *m_panel)) {
     connect(m_panel.get(), &MenuBarView::dashboardRequested, this, &QuillnestApp::showMainWindow);
     connect(m_panel.get(), &MenuBarView::settingsRequested, this, &QuillnestApp::showSettings);
     connect(m_panel.get(), &MenuBarView::quitRequested, qApp, &QCoreApplication::quit);

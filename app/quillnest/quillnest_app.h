@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 #include "state/app_state.h"
+#include "ui/approval_source.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar_view.h"
 #include "ui/settings_window.h"
@@ -33,6 +34,7 @@ private:
 
     std::unique_ptr<Store> m_store;
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<AppStateApprovalSource> m_approvals;
     std::unique_ptr<UsageService> m_usageService;
     std::unique_ptr<UsageServiceSource> m_usageSource;
     std::unique_ptr<MenuBarView> m_panel;

@@ -116,6 +116,10 @@ void AppState::reinstallOutdatedHook() {
     }
 }
 
+std::optional<CDSession> AppState::session(const CDApprovalRequest& request) const {
+    return m_store ? m_store->session(request) : std::nullopt;
+}
+
 void AppState::setModelContext(Store* store) {
     if (m_store == store)
         return;

@@ -78,6 +78,8 @@ public:
     QVariantMap sessionOverridesMap() const;
     bool hookEnabled() const { return m_hookEnabled; }
     Store* modelContext() const { return m_store; }
+    // The stored session of a request; absent without a store or session.
+    std::optional<CDSession> session(const CDApprovalRequest& request) const;
     const std::string& hostName() const { return m_hostName; }
     FileWatcher& fileWatcher() { return m_fileWatcher; }
     CloudSyncManager& cloudSync() { return *m_cloudSync; }

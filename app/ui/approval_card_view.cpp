@@ -1,6 +1,5 @@
 #include "ui/approval_card_view.h"
 
-#include "state/app_state.h"
 #include "ui/approval_hint.h"
 #include "ui/approval_status_label.h"
 #include "ui/elided_text_label.h"
@@ -108,11 +107,11 @@ QPushButton* decisionButton(const QString& text, const QString& objectName, bool
 
 } // namespace
 
-ApprovalCardView::ApprovalCardView(AppState& appState, const CDApprovalRequest& request, Style style, bool showActions,
-                                   QWidget* parent)
+ApprovalCardView::ApprovalCardView(const CDApprovalRequest& request, std::optional<CDSession> session, Style style,
+                                   bool showActions, QWidget* parent)
     : QWidget(parent)
-    , m_appState(appState)
     , m_request(request)
+    , m_session(std::move(session))
     , m_style(style)
     , m_showActions(showActions)
     , m_column(new QVBoxLayout(this)) {
@@ -122,10 +121,11 @@ ApprovalCardView::ApprovalCardView(AppState& appState, const CDApprovalRequest& 
     build();
 }
 
-void ApprovalCardView::setRequest(const CDApprovalRequest& request) {
-    if (request == m_request)
+void ApprovalCardView::setRequest(const CDApprovalRequest& request, std::optional<CDSession> session) {
+    if (request == m_request && session == m_session)
         return;
     m_request = request;
+    m_session = std::move(session);
     build();
 }
 
@@ -181,10 +181,8 @@ void ApprovalCardView::build() {
     m_hint = nullptr;
     m_redButton = m_greenButton = nullptr;
 
-    const std::optional<CDSession> session =
-        m_appState.modelContext() ? m_appState.modelContext()->session(m_request) : std::nullopt;
-    m_column->addWidget(m_header = buildHeader(session));
-    m_column->addWidget(m_details = buildDetails(session));
+    m_column->addWidget(m_header = buildHeader());
+    m_column->addWidget(m_details = buildDetails());
     m_details->setVisible(m_expanded);
     const auto hint = approveHint(fromUtf8(m_request.eventType), fromUtf8(m_request.toolName));
     if (m_showActions && hint) {
@@ -206,14 +204,14 @@ void ApprovalCardView::build() {
     update();
 }
 
-QWidget* ApprovalCardView::buildHeader(const std::optional<CDSession>& session) {
+QWidget* ApprovalCardView::buildHeader() {
     auto* header = new CardHeader(this);
     header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(fromUtf8(m_request.toolName)));
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    if (m_style == Style::compact && session)
-        layout->addWidget(buildSessionRow(*session));
+    if (m_style == Style::compact && m_session)
+        layout->addWidget(buildSessionRow(*m_session));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -256,7 +254,7 @@ QWidget* ApprovalCardView::buildSessionRow(const CDSession& session) {
     return row;
 }
 
-QWidget* ApprovalCardView::buildDetails(const std::optional<CDSession>& session) {
+QWidget* ApprovalCardView::buildDetails() {
     auto* details = new QWidget(this);
     details->setObjectName(QStringLiteral("cardDetails"));
     auto* layout = new QVBoxLayout(details);
@@ -271,8 +269,8 @@ QWidget* ApprovalCardView::buildDetails(const std::optional<CDSession>& session)
     } else {
         addToolInputDetails(layout);
     }
-    if (session) {
-        const std::vector<TranscriptMessage> snippets = session->transcriptSnippets();
+    if (m_session) {
+        const std::vector<TranscriptMessage> snippets = m_session->transcriptSnippets();
         if (!snippets.empty())
             addContext(layout, snippets);
     }
@@ -374,17 +372,17 @@ QWidget* ApprovalCardView::buildBottomRow() {
 void ApprovalCardView::decideRed() {
     // For a stop request the red "Stop" lets the agent stop: that is the approval.
     if (m_request.eventType == "Stop")
-        m_appState.approve(m_request);
+        emit approveRequested(m_request);
     else
-        m_appState.deny(m_request);
+        emit denyRequested(m_request);
 }
 
 void ApprovalCardView::decideGreen() {
     // For a stop request the green "Weiter" keeps the agent working: that is the denial.
     if (m_request.eventType == "Stop")
-        m_appState.deny(m_request);
+        emit denyRequested(m_request);
     else
-        m_appState.approve(m_request);
+        emit approveRequested(m_request);
 }
 
 void ApprovalCardView::updateChevron() {

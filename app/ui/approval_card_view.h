@@ -17,23 +17,24 @@ class QVBoxLayout;
 
 namespace quillnest {
 
-class AppState;
 class ToolSummaryView;
 
 // One held request of the agent as a card: what the tool wants to do, how
 // risky it is, the details on demand, and the decision buttons (pending
-// requests) or the outcome (history). Decisions go to the application state.
+// requests) or the outcome (history). Shows the values it is given and
+// reports the user's decision as approveRequested or denyRequested.
 class ApprovalCardView : public QWidget {
     Q_OBJECT
 public:
     enum class Style { compact, regular };
 
-    ApprovalCardView(AppState& appState, const CDApprovalRequest& request, Style style, bool showActions,
+    // session: the request's session, shown as its project and chat context.
+    ApprovalCardView(const CDApprovalRequest& request, std::optional<CDSession> session, Style style, bool showActions,
                      QWidget* parent = nullptr);
 
     const CDApprovalRequest& request() const { return m_request; }
     // Shows a newer value of the same request (its status changed, say); keeps the expansion.
-    void setRequest(const CDApprovalRequest& request);
+    void setRequest(const CDApprovalRequest& request, std::optional<CDSession> session);
     Style style() const { return m_style; }
     bool showsActions() const { return m_showActions; }
 
@@ -60,15 +61,17 @@ public:
 
 signals:
     void expandedChanged(bool expanded);
+    void approveRequested(const quillnest::CDApprovalRequest& request);
+    void denyRequested(const quillnest::CDApprovalRequest& request);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void build();
-    QWidget* buildHeader(const std::optional<CDSession>& session);
+    QWidget* buildHeader();
     QWidget* buildSessionRow(const CDSession& session);
-    QWidget* buildDetails(const std::optional<CDSession>& session);
+    QWidget* buildDetails();
     void addToolInputDetails(QVBoxLayout* layout);
     void addContext(QVBoxLayout* layout, const std::vector<TranscriptMessage>& snippets);
     QWidget* buildBottomRow();
@@ -77,8 +80,8 @@ private:
     void decideGreen();
     QString accessibleCardName() const;
 
-    AppState& m_appState;
     CDApprovalRequest m_request;
+    std::optional<CDSession> m_session;
     Style m_style;
     bool m_showActions;
     bool m_expanded = false;

@@ -1,7 +1,7 @@
 #include "ui/menu_bar_view.h"
 
-#include "state/app_state.h"
 #include "ui/approval_card_view.h"
+#include "ui/approval_source.h"
 #include "ui/icon_catalog.h"
 #include "ui/theme_color.h"
 #include "ui/toggle_switch.h"
@@ -50,9 +50,9 @@ QPushButton* bulkButton(const QString& text, const QString& objectName, bool pro
 
 } // namespace
 
-MenuBarView::MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent)
+MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , m_appState(appState)
+    , m_approvals(approvals)
     , m_hookSwitch(new ToggleSwitch(this))
     , m_hookLabel(new QLabel(this))
     , m_usage(new UsageSectionView(usage, this))
@@ -92,10 +92,10 @@ MenuBarView::MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent
     column->addWidget(makeDivider(this));
     column->addWidget(buildFooter());
 
-    connect(&appState, &AppState::hookEnabledChanged, this, &MenuBarView::syncHookSwitch);
-    connect(&appState, &AppState::pendingRequestsChanged, this, &MenuBarView::syncRequests);
-    connect(m_hookSwitch, &QAbstractButton::toggled, this, [this](bool on) { m_appState.setHookEnabled(on); });
-    syncHookSwitch(appState.hookEnabled());
+    connect(&approvals, &ApprovalSource::hookEnabledChanged, this, &MenuBarView::syncHookSwitch);
+    connect(&approvals, &ApprovalSource::pendingRequestsChanged, this, &MenuBarView::syncRequests);
+    connect(m_hookSwitch, &QAbstractButton::toggled, &approvals, &ApprovalSource::setHookEnabled);
+    syncHookSwitch(approvals.hookEnabled());
     syncRequests();
 }
 
@@ -133,8 +133,8 @@ QWidget* MenuBarView::buildBulkRow() {
                                themeColor(ThemeColor::red), row);
     auto* approveAll = bulkButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
                                   themeColor(ThemeColor::green), row);
-    connect(denyAll, &QPushButton::clicked, this, [this] { m_appState.denyAll(); });
-    connect(approveAll, &QPushButton::clicked, this, [this] { m_appState.approveAll(); });
+    connect(denyAll, &QPushButton::clicked, &m_approvals, &ApprovalSource::denyAll);
+    connect(approveAll, &QPushButton::clicked, &m_approvals, &ApprovalSource::approveAll);
     layout->addWidget(denyAll);
     layout->addWidget(approveAll);
     return row;
@@ -232,7 +232,7 @@ void MenuBarView::syncHookSwitch(bool enabled) {
 }
 
 void MenuBarView::syncRequests() {
-    const std::vector<CDApprovalRequest>& pending = m_appState.pendingRequests();
+    const std::vector<CDApprovalRequest> pending = m_approvals.pendingRequests();
     std::set<tandrel::Uuid> shown;
     for (const CDApprovalRequest& request : pending)
         shown.insert(request.requestId);
@@ -252,13 +252,10 @@ void MenuBarView::syncRequests() {
     for (const CDApprovalRequest& request : pending) {
         ApprovalCardView* card = m_cardsById.value(request.requestId);
         if (card) {
-            card->setRequest(request);
+            card->setRequest(request, m_approvals.session(request));
             m_cardColumn->removeWidget(card);
         } else {
-            card = new ApprovalCardView(m_appState, request, ApprovalCardView::Style::compact, true);
-            if (m_clock)
-                card->setClock(m_clock);
-            connect(card, &ApprovalCardView::expandedChanged, this, &MenuBarView::fitListHeight);
+            card = makeCard(request);
             m_cardsById.insert(request.requestId, card);
         }
         m_cardColumn->insertWidget(index++, card);
@@ -270,6 +267,16 @@ void MenuBarView::syncRequests() {
     m_list->setVisible(count > 0);
     m_emptyState->setVisible(count == 0);
     fitListHeight();
+}
+
+ApprovalCardView* MenuBarView::makeCard(const CDApprovalRequest& request) {
+    auto* card = new ApprovalCardView(request, m_approvals.session(request), ApprovalCardView::Style::compact, true);
+    if (m_clock)
+        card->setClock(m_clock);
+    connect(card, &ApprovalCardView::expandedChanged, this, &MenuBarView::fitListHeight);
+    connect(card, &ApprovalCardView::approveRequested, &m_approvals, &ApprovalSource::approve);
+    connect(card, &ApprovalCardView::denyRequested, &m_approvals, &ApprovalSource::deny);
+    return card;
 }
 
 void MenuBarView::fitListHeight() {

@@ -17,8 +17,9 @@ class QVBoxLayout;
 
 namespace quillnest {
 
-class AppState;
 class ApprovalCardView;
+class ApprovalSource;
+struct CDApprovalRequest;
 class ToggleSwitch;
 class UsageSectionView;
 class UsageSource;
@@ -33,7 +34,7 @@ public:
     static constexpr int panelWidth = 380;
     static constexpr int maximumListHeight = 380;
 
-    MenuBarView(AppState& appState, UsageSource& usage, QWidget* parent = nullptr);
+    MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget* parent = nullptr);
 
     // Shows the panel beside the tray icon's geometry; with an empty geometry
     // (a tray host that reports none) beside the mouse pointer.
@@ -61,9 +62,10 @@ private:
     QToolButton* footerButton(const QString& text, const QString& iconName, void (MenuBarView::*signal)());
     void syncHookSwitch(bool enabled);
     void syncRequests();
+    ApprovalCardView* makeCard(const CDApprovalRequest& request);
     void fitListHeight();
 
-    AppState& m_appState;
+    ApprovalSource& m_approvals;
     RelativeTimeText::Clock m_clock;
     ToggleSwitch* m_hookSwitch;
     QLabel* m_hookLabel;

@@ -5,7 +5,7 @@
 
 namespace quillnest {
 
-class AppState;
+class ApprovalSource;
 class MenuBarView;
 class UsageService;
 
@@ -15,7 +15,7 @@ class TrayController : public QObject {
     Q_OBJECT
 
 public:
-    TrayController(AppState& appState, UsageService& usage, MenuBarView& panel, QObject* parent = nullptr);
+    TrayController(ApprovalSource& approvals, UsageService& usage, MenuBarView& panel, QObject* parent = nullptr);
 
     // False on a desktop without a tray host: the panel is then reached
     // through the main window.
@@ -26,7 +26,7 @@ private:
     void updateIcon();
     void togglePanel();
 
-    AppState& m_appState;
+    ApprovalSource& m_approvals;
     UsageService& m_usage;
     MenuBarView& m_panel;
     QSystemTrayIcon m_trayIcon;

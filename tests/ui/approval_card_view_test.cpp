@@ -1,13 +1,14 @@
+#include "sample_request.h"
 #include "ui/approval_card_view.h"
 #include "ui/approval_status_label.h"
 #include "ui/icon_catalog.h"
 #include "ui/risk_badge.h"
 #include "ui/theme_color.h"
 #include "ui/tool_summary_view.h"
-#include "view_test_state.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +20,10 @@ namespace {
 using view_testing::sampleRequest;
 using Style = ApprovalCardView::Style;
 
-class ApprovalCardTest : public testing::Test, public view_testing::ViewStateFixture {
+class ApprovalCardTest : public testing::Test {
 protected:
     ApprovalCardView& show(const CDApprovalRequest& request, Style style = Style::compact, bool showActions = true) {
-        card = std::make_unique<ApprovalCardView>(*state, request, style, showActions);
+        card = std::make_unique<ApprovalCardView>(request, session, style, showActions);
         card->resize(352, card->heightForWidth(352) > 0 ? card->heightForWidth(352) : card->sizeHint().height());
         card->show();
         return *card;
@@ -33,6 +34,8 @@ protected:
         return label && !label->isHidden() ? label->text() : QString();
     }
 
+    // The session the next card shows.
+    std::optional<CDSession> session;
     std::unique_ptr<ApprovalCardView> card;
 };
 
@@ -81,16 +84,17 @@ struct StopDecision {
 class StopCardTest : public ApprovalCardTest, public testing::WithParamInterface<StopDecision> {};
 
 TEST_P(StopCardTest, stopLetsTheAgentStopAndWeiterKeepsItWorking) {
-    const auto request = addPending(sampleRequest("Stop", "Stop", "low", "{}", "Fertig mit der Aufgabe."));
+    const auto request = sampleRequest("Stop", "Stop", "low", "{}", "Fertig mit der Aufgabe.");
     auto& shown = show(request);
+    QSignalSpy approved(&shown, &ApprovalCardView::approveRequested);
+    QSignalSpy denied(&shown, &ApprovalCardView::denyRequested);
 
     QTest::mouseClick(GetParam().pressStop ? shown.redButton() : shown.greenButton(), Qt::LeftButton);
 
-    const auto response = ipc.readResponse(request.requestId);
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->approved, GetParam().approved);
-    EXPECT_FALSE(response->reason);
-    EXPECT_TRUE(state->pendingRequests().empty());
+    QSignalSpy& asked = GetParam().approved ? approved : denied;
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.front().front().value<CDApprovalRequest>(), request);
+    EXPECT_EQ((GetParam().approved ? denied : approved).count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, StopCardTest,
@@ -172,7 +176,8 @@ TEST_F(ApprovalCardTest, longUnbrokenTextsNeverWidenTheCardBeyondThePanel) {
     session.sessionId = "s-3";
     session.deviceName = "werkbank";
     session.chatSummary = word;
-    const auto request = addPending(sampleRequest("PreToolUse", "Bash", "low", input.dump(), word), session);
+    this->session = session;
+    const auto request = sampleRequest("PreToolUse", "Bash", "low", input.dump(), word);
 
     for (bool expanded : {false, true}) {
         auto& shown = show(request);
@@ -202,7 +207,8 @@ TEST_F(ApprovalCardTest, stopDetailsShowTheWholeMessageAndTheLastThreeSnippets) 
     session.setTranscriptSnippets(
         {{"user", "eins", {}}, {"assistant", "zwei", {}}, {"user", "drei", {}}, {"assistant", "vier", {}}});
     const std::string message(400, 'x');
-    const auto request = addPending(sampleRequest("Stop", "Stop", "low", "{}", message), session);
+    this->session = session;
+    const auto request = sampleRequest("Stop", "Stop", "low", "{}", message);
 
     auto& shown = show(request);
     EXPECT_EQ(findText("projectName"), QStringLiteral("quillnest"));
@@ -224,7 +230,8 @@ TEST_F(ApprovalCardTest, sessionRowOnlyInCompactCards) {
     CDSession session;
     session.sessionId = "s-2";
     session.deviceName = "werkbank";
-    const auto request = addPending(sampleRequest("PreToolUse", "Read", "low", "{}", "README.md"), session);
+    this->session = session;
+    const auto request = sampleRequest("PreToolUse", "Read", "low", "{}", "README.md");
 
     show(request, Style::compact);
     EXPECT_EQ(findText("projectName"), QStringLiteral("werkbank"));

@@ -1,8 +1,9 @@
+#include "fixed_approval_source.h"
 #include "fixed_usage_source.h"
+#include "sample_request.h"
 #include "ui/approval_card_view.h"
 #include "ui/menu_bar_view.h"
 #include "ui/usage_section_view.h"
-#include "view_test_state.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -17,11 +18,11 @@ namespace {
 
 using view_testing::sampleRequest;
 
-class MenuBarViewTest : public testing::Test, public view_testing::ViewStateFixture {
+class MenuBarViewTest : public testing::Test {
 protected:
     MenuBarView& panel() {
         if (!view) {
-            view = std::make_unique<MenuBarView>(*state, usage);
+            view = std::make_unique<MenuBarView>(approvals, usage);
             view->show();
         }
         return *view;
@@ -30,13 +31,14 @@ protected:
     CDApprovalRequest addBash(const std::string& command, std::chrono::seconds age) {
         auto request = sampleRequest("PreToolUse", "Bash", "medium", R"({"command":")" + command + "\"}", command);
         request.createdAt = tandrel::currentTime() - age;
-        return addPending(request);
+        return approvals.add(request);
     }
 
     bool shown(const char* objectName) { return panel().findChild<QWidget*>(QLatin1String(objectName))->isVisible(); }
     QString text(const char* objectName) { return panel().findChild<QLabel*>(QLatin1String(objectName))->text(); }
     QPushButton* button(const char* objectName) { return panel().findChild<QPushButton*>(QLatin1String(objectName)); }
 
+    view_testing::FixedApprovalSource approvals;
     view_testing::FixedUsageSource usage;
     std::unique_ptr<MenuBarView> view;
 };
@@ -52,7 +54,7 @@ struct EmptyCase {
 class EmptyPanelTest : public MenuBarViewTest, public testing::WithParamInterface<EmptyCase> {};
 
 TEST_P(EmptyPanelTest, saysWhyNoRequestIsShown) {
-    state->setHookEnabled(GetParam().hookEnabled);
+    approvals.setHookEnabled(GetParam().hookEnabled);
 
     EXPECT_TRUE(shown("emptyState"));
     EXPECT_EQ(panel().findChild<QLabel*>(QStringLiteral("emptyStateIcon"))->property("iconName").toString(),
@@ -70,11 +72,10 @@ INSTANTIATE_TEST_SUITE_P(HookSwitch, EmptyPanelTest,
                                          EmptyCase{"paused", false, "shield.slash", "Hook pausiert", "Pausiert"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MenuBarViewTest, switchPausesTheHookInTheConfiguration) {
+TEST_F(MenuBarViewTest, switchPausesTheHook) {
     QTest::mouseClick(panel().hookSwitch(), Qt::LeftButton);
 
-    EXPECT_FALSE(state->hookEnabled());
-    EXPECT_TRUE(tandrel::TandrelConfig::load(ipc.configFile()).hookDisabled);
+    EXPECT_FALSE(approvals.hookEnabled());
     EXPECT_EQ(text("hookLabel"), QStringLiteral("Pausiert"));
     EXPECT_EQ(text("emptyStateText"), QStringLiteral("Hook pausiert"));
 }
@@ -105,7 +106,7 @@ TEST_F(MenuBarViewTest, threeRequestsAreCountedAndListedNewestFirst) {
     EXPECT_LE(panel().findChild<QWidget*>(QStringLiteral("requestList"))->height(), MenuBarView::maximumListHeight);
 }
 
-TEST_F(MenuBarViewTest, genehmigenOnACardWritesTheResponseAndRemovesTheCard) {
+TEST_F(MenuBarViewTest, genehmigenOnACardApprovesItAndRemovesTheCard) {
     const auto first = addBash("make deploy", std::chrono::seconds(10));
     const auto second = addBash("make test", std::chrono::seconds(5));
     ApprovalCardView* card = panel().cards().back();
@@ -114,29 +115,22 @@ TEST_F(MenuBarViewTest, genehmigenOnACardWritesTheResponseAndRemovesTheCard) {
 
     QTest::mouseClick(card->greenButton(), Qt::LeftButton);
 
-    const auto response = ipc.readResponse(first.requestId);
-    ASSERT_TRUE(response);
-    EXPECT_TRUE(response->approved);
-    EXPECT_EQ(response->respondedBy, "werkbank");
-    EXPECT_FALSE(ipc.readResponse(second.requestId));
+    using Decision = view_testing::FixedApprovalSource::Decision;
+    EXPECT_EQ(approvals.decisions, (std::vector<Decision>{{first.requestId, true}}));
     ASSERT_EQ(panel().cards().size(), 1);
     EXPECT_EQ(panel().cards().front()->request().requestId, second.requestId);
     EXPECT_TRUE(panel().cards().front()->isExpanded()) << "the remaining card keeps its state";
     EXPECT_FALSE(shown("bulkRow"));
 }
 
-TEST_F(MenuBarViewTest, alleAblehnenDeniesEveryRequestWithoutReason) {
+TEST_F(MenuBarViewTest, alleAblehnenDeniesEveryRequest) {
     const auto first = addBash("eins", std::chrono::seconds(10));
     const auto second = addBash("zwei", std::chrono::seconds(5));
 
     QTest::mouseClick(button("denyAllButton"), Qt::LeftButton);
 
-    for (const auto& request : {first, second}) {
-        const auto response = ipc.readResponse(request.requestId);
-        ASSERT_TRUE(response);
-        EXPECT_FALSE(response->approved);
-        EXPECT_FALSE(response->reason);
-    }
+    using Decision = view_testing::FixedApprovalSource::Decision;
+    EXPECT_EQ(approvals.decisions, (std::vector<Decision>{{second.requestId, false}, {first.requestId, false}}));
     EXPECT_TRUE(panel().cards().isEmpty());
     EXPECT_TRUE(shown("emptyState"));
 }

@@ -5,15 +5,16 @@
 //
 // The images are for looking at, not for comparing; the run fails only when
 // a view cannot be rendered or a file cannot be written.
+#include "fixed_approval_source.h"
 #include "fixed_usage_source.h"
 #include "offscreen_platform.h"
+#include "sample_request.h"
 #include "ui/approval_card_view.h"
 #include "ui/menu_bar_icon.h"
 #include "ui/menu_bar_view.h"
 #include "ui/theme_color.h"
 #include "ui/usage_gauge.h"
 #include "ui/usage_section_view.h"
-#include "view_test_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,8 +30,7 @@ namespace {
 using namespace quillnest;
 using view_testing::sampleRequest;
 
-// The real time, since the application state expires requests by the system
-// clock; every time shown is an offset from it, so the texts stay the same.
+// Every time shown is an offset from this moment, so the texts stay the same.
 const QDateTime galleryNow = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
 
 RelativeTimeText::Clock galleryClock() {
@@ -194,17 +194,17 @@ std::vector<CardSample> cardSamples() {
     };
 }
 
-void renderCards(Gallery& gallery, view_testing::ViewStateFixture& fixture) {
+void renderCards(Gallery& gallery) {
     int index = 0;
     for (const CardSample& sample : cardSamples()) {
         auto request =
             sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(), sample.summary);
         request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-95));
-        request = fixture.addPending(request, gallerySession("gallery-" + std::to_string(index++)));
+        const CDSession session = gallerySession("gallery-" + std::to_string(index++));
         for (const auto& [styleName, style] : {std::pair{"compact", ApprovalCardView::Style::compact},
                                                std::pair{"regular", ApprovalCardView::Style::regular}}) {
             for (bool expanded : {false, true}) {
-                auto* card = new ApprovalCardView(*fixture.state, request, style, true);
+                auto* card = new ApprovalCardView(request, session, style, true);
                 card->setClock(galleryClock());
                 card->setExpanded(expanded);
                 Backdrop backdrop(card, style == ApprovalCardView::Style::compact ? 380 : 560);
@@ -219,7 +219,7 @@ void renderCards(Gallery& gallery, view_testing::ViewStateFixture& fixture) {
         request.status = status;
         request.respondedBy = "werkbank";
         request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-7200));
-        auto* card = new ApprovalCardView(*fixture.state, request, ApprovalCardView::Style::regular, false);
+        auto* card = new ApprovalCardView(request, std::nullopt, ApprovalCardView::Style::regular, false);
         card->setClock(galleryClock());
         Backdrop backdrop(card, 560);
         gallery.save(backdrop, QStringLiteral("card-history-%1").arg(QLatin1String(status)));
@@ -229,17 +229,17 @@ void renderCards(Gallery& gallery, view_testing::ViewStateFixture& fixture) {
 void renderPanels(Gallery& gallery, view_testing::FixedUsageSource& usage) {
     usage.set(representativeLimits(), {UsageStatus::Kind::ok, {}}, galleryNow.addSecs(-40));
     const auto panelWith = [&](int requestCount, bool hookEnabled, const QString& name) {
-        view_testing::ViewStateFixture fixture;
-        fixture.state->setHookEnabled(hookEnabled);
+        view_testing::FixedApprovalSource approvals;
+        approvals.setHookEnabled(hookEnabled);
         const std::vector<CardSample> samples = cardSamples();
         for (int index = 0; index < requestCount; ++index) {
             const CardSample& sample = samples[static_cast<std::size_t>(index) * 3 % samples.size()];
             auto request = sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(),
                                          sample.summary);
             request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-30 - 70 * index));
-            fixture.addPending(request, gallerySession("panel-" + std::to_string(index)));
+            approvals.add(request, gallerySession("panel-" + std::to_string(index)));
         }
-        MenuBarView panel(*fixture.state, usage);
+        MenuBarView panel(approvals, usage);
         panel.setClock(galleryClock());
         gallery.save(panel, name);
     };
@@ -328,10 +328,7 @@ int main(int argc, char** argv) {
     }
 
     Gallery gallery(directory);
-    {
-        view_testing::ViewStateFixture fixture;
-        renderCards(gallery, fixture);
-    }
+    renderCards(gallery);
     view_testing::FixedUsageSource usage;
     renderPanels(gallery, usage);
     renderUsage(gallery);
