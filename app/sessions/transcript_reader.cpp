@@ -1,5 +1,6 @@
 #include "sessions/transcript_reader.h"
 
+#include "tandrel/atomic_file.h"
 #include "tandrel/unicode_text.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <simdjson.h>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace quillnest {
@@ -148,26 +150,6 @@ private:
     int m_value;
 };
 
-bool readToEnd(int descriptor, std::string& bytes, std::size_t expected) {
-    bytes.resize(expected);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2 + 4096);
-        const auto count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        filled += static_cast<std::size_t>(count);
-    }
-    bytes.resize(filled);
-    return true;
-}
-
 // Lines end at ASCII line breaks only: U+0085, U+2028 and U+2029 may stand
 // unescaped inside a JSON string, and splitting there would lose the line.
 bool isLineBreak(char byte) {
@@ -199,8 +181,11 @@ TailLines readTailLines(const std::filesystem::path& path) {
     ::lseek(file.get(), static_cast<off_t>(start), SEEK_SET);
 
     TailLines tail;
-    if (!readToEnd(file.get(), tail.bytes, fileSize - start))
+    try {
+        tail.bytes = tandrel::readToEnd(file.get());
+    } catch (const std::system_error&) {
         return {};
+    }
     std::string_view text = tail.bytes;
     if (fileSize > TranscriptReader::tailSize) {
         const auto firstBreak = text.find('\n');
@@ -290,26 +275,73 @@ bool continuesMessage(const ParsedEntry& previous, const ParsedEntry& next) {
            *previous.messageId == *next.messageId;
 }
 
-std::vector<ParsedEntry> readEntries(const std::filesystem::path& path) {
-    std::vector<ParsedEntry> entries;
-    readObjects(path, [&entries](const object& json) {
+// Collects the chat entries of a transcript, one object after the other.
+class EntryCollector {
+public:
+    void visit(const object& json) {
         auto entry = parseEntry(json);
         if (!entry)
             return;
-        if (!entries.empty() && continuesMessage(entries.back(), *entry)) {
-            entries.back().text += '\n';
-            entries.back().text += entry->text;
+        if (!m_entries.empty() && continuesMessage(m_entries.back(), *entry)) {
+            m_entries.back().text += '\n';
+            m_entries.back().text += entry->text;
         } else {
-            entries.push_back(std::move(*entry));
+            m_entries.push_back(std::move(*entry));
         }
-    });
-    return entries;
-}
+    }
+
+    // The last limit entries as messages, each cut to its shown length.
+    std::vector<TranscriptMessage> lastMessages(std::size_t limit) const {
+        const auto count = std::min(limit, m_entries.size());
+        std::vector<TranscriptMessage> messages;
+        for (auto entry = m_entries.end() - static_cast<std::ptrdiff_t>(count); entry != m_entries.end(); ++entry)
+            messages.push_back({entry->role, tandrel::graphemePrefix(entry->text, messageLength), std::nullopt});
+        return messages;
+    }
+
+private:
+    std::vector<ParsedEntry> m_entries;
+};
 
 std::string shortTitle(std::string title) {
     std::replace(title.begin(), title.end(), '\n', ' ');
     return tandrel::truncatedWithEllipsis(title, titleLength);
 }
+
+// Collects the title and the last working directory of a transcript.
+class MetaCollector {
+public:
+    void visit(const object& json) {
+        if (auto cwd = nonEmptyText(json, "cwd"))
+            m_directory = std::string(*cwd);
+        const auto type = textValue(json, "type");
+        if (type == "ai-title") {
+            if (auto title = nonEmptyText(json, "aiTitle"))
+                m_titleSlot = std::string(*title);
+        } else if (type == "summary") {
+            if (!m_titleSlot)
+                if (auto summary = nonEmptyText(json, "summary"))
+                    m_titleSlot = std::string(*summary);
+        } else if (type == "last-prompt") {
+            if (auto prompt = nonEmptyText(json, "lastPrompt"))
+                m_lastPrompt = std::string(*prompt);
+        } else if (type == "user" && !m_firstUserText) {
+            if (auto entry = parseEntry(json); entry && entry->role == "user")
+                m_firstUserText = std::move(entry->text);
+        }
+    }
+
+    TranscriptReader::SessionMeta result() const {
+        const auto& title = m_titleSlot ? m_titleSlot : m_lastPrompt ? m_lastPrompt : m_firstUserText;
+        return {title ? std::optional(shortTitle(*title)) : std::nullopt, m_directory};
+    }
+
+private:
+    std::optional<std::string> m_directory;
+    std::optional<std::string> m_titleSlot;
+    std::optional<std::string> m_lastPrompt;
+    std::optional<std::string> m_firstUserText;
+};
 
 } // namespace
 
@@ -317,40 +349,26 @@ std::vector<TranscriptMessage> TranscriptReader::readMessages(const std::filesys
                                                               std::size_t limit) const {
     if (limit == 0)
         return {};
-    const auto entries = readEntries(path);
-    const auto first = entries.size() > limit ? entries.end() - static_cast<std::ptrdiff_t>(limit) : entries.begin();
-    std::vector<TranscriptMessage> messages;
-    for (auto entry = first; entry != entries.end(); ++entry)
-        messages.push_back({entry->role, tandrel::graphemePrefix(entry->text, messageLength), std::nullopt});
-    return messages;
+    EntryCollector entries;
+    readObjects(path, [&](const object& json) { entries.visit(json); });
+    return entries.lastMessages(limit);
 }
 
 TranscriptReader::SessionMeta TranscriptReader::readSessionMeta(const std::filesystem::path& path) const {
-    std::optional<std::string> directory;
-    std::optional<std::string> titleSlot;
-    std::optional<std::string> lastPrompt;
-    std::optional<std::string> firstUserText;
+    MetaCollector meta;
+    readObjects(path, [&](const object& json) { meta.visit(json); });
+    return meta.result();
+}
+
+TranscriptReader::Transcript TranscriptReader::read(const std::filesystem::path& path, std::size_t messageLimit) const {
+    MetaCollector meta;
+    EntryCollector entries;
     readObjects(path, [&](const object& json) {
-        if (auto cwd = nonEmptyText(json, "cwd"))
-            directory = std::string(*cwd);
-        const auto type = textValue(json, "type");
-        if (type == "ai-title") {
-            if (auto title = nonEmptyText(json, "aiTitle"))
-                titleSlot = std::string(*title);
-        } else if (type == "summary") {
-            if (!titleSlot)
-                if (auto summary = nonEmptyText(json, "summary"))
-                    titleSlot = std::string(*summary);
-        } else if (type == "last-prompt") {
-            if (auto prompt = nonEmptyText(json, "lastPrompt"))
-                lastPrompt = std::string(*prompt);
-        } else if (type == "user" && !firstUserText) {
-            if (auto entry = parseEntry(json); entry && entry->role == "user")
-                firstUserText = std::move(entry->text);
-        }
+        meta.visit(json);
+        if (messageLimit > 0)
+            entries.visit(json);
     });
-    auto title = titleSlot ? titleSlot : lastPrompt ? lastPrompt : firstUserText;
-    return {title ? std::optional(shortTitle(std::move(*title))) : std::nullopt, directory};
+    return {meta.result(), entries.lastMessages(messageLimit)};
 }
 
 } // namespace quillnest

@@ -36,6 +36,14 @@ public:
     // directory of the transcript.
     SessionMeta readSessionMeta(const std::filesystem::path& path) const;
 
+    struct Transcript {
+        SessionMeta meta;
+        std::vector<TranscriptMessage> messages;
+    };
+
+    // Both of the above from one pass over the file.
+    Transcript read(const std::filesystem::path& path, std::size_t messageLimit) const;
+
     // Tail size in bytes.
     static constexpr std::size_t tailSize = 512 * 1024;
 };

@@ -4,7 +4,9 @@
 #include "install/hook_installer.h"
 #include "platform/cloud_database.h"
 #include "platform/notifier.h"
-#include "platform/owner_authenticator.h"
+#include "platform/refusing_owner_authenticator.h"
+#include "platform/silent_notifier.h"
+#include "sessions/transcript_path.h"
 #include "state/request_notification.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
@@ -52,13 +54,15 @@ CDApprovalRequest storedRequest(const tandrel::ToolApprovalRequest& request, con
     return record;
 }
 
-CloudSessionDetails cloudDetails(const CDSession& session) {
-    return {session.deviceName, session.chatSummary, session.workingDirectory, session.transcriptSnippetsData};
+// An optional dependency that was not given becomes its do-nothing version here,
+// so that the rest of the class never asks whether it is there.
+template <typename DoNothing, typename Interface>
+std::shared_ptr<Interface> orDoNothing(std::shared_ptr<Interface> given) {
+    return given ? std::move(given) : std::make_shared<DoNothing>();
 }
 
-bool isLetterOrDigit(QChar character) {
-    return character.isLetterOrNumber() && character.category() != QChar::Number_Letter &&
-           character.category() != QChar::Number_Other;
+CloudSessionDetails cloudDetails(const CDSession& session) {
+    return {session.deviceName, session.chatSummary, session.workingDirectory, session.transcriptSnippetsData};
 }
 
 } // namespace
@@ -67,11 +71,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_ipc(std::move(dependencies.ipc))
     , m_store(dependencies.modelContext)
-    , m_authenticator(std::move(dependencies.authenticator))
-    , m_notifier(std::move(dependencies.notifier))
+    , m_authenticator(orDoNothing<RefusingOwnerAuthenticator>(std::move(dependencies.authenticator)))
+    , m_notifier(orDoNothing<SilentNotifier>(std::move(dependencies.notifier)))
     , m_installer(std::move(dependencies.installer))
     , m_hostName(std::move(dependencies.hostName))
     , m_clock(std::move(dependencies.clock))
+    , m_configSwitches(m_ipc.configFile())
     , m_fileWatcher(m_ipc)
     , m_cloudSync(std::make_unique<CloudSyncManager>(std::move(dependencies.cloudDatabase), m_hostName, m_clock)) {
     m_isSetupComplete = QSettings().value(setupCompleteKey, false).toBool();
@@ -140,18 +145,12 @@ void AppState::setHookEnabled(bool enabled) {
     if (m_hookEnabled == enabled)
         return;
     m_hookEnabled = enabled;
-    auto config = loadConfig();
-    config.hookDisabled = !enabled;
-    try {
-        config.save(m_ipc.configFile());
-    } catch (const std::exception& error) {
-        printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
-    }
+    m_configSwitches.setHookEnabled(enabled);
     emit hookEnabledChanged(enabled);
 }
 
 tandrel::TandrelConfig AppState::loadConfig() const {
-    return tandrel::TandrelConfig::load(m_ipc.configFile());
+    return m_configSwitches.load();
 }
 
 void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
@@ -170,8 +169,7 @@ void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
     auto record = storedRequest(request, session);
     m_store->insert(record);
     refresh();
-    if (m_notifier)
-        m_notifier->post(requestNotification(request, session));
+    m_notifier->post(requestNotification(request, session));
     uploadToCloud(request, session);
 }
 
@@ -208,22 +206,16 @@ bool AppState::readTranscript(CDSession& session) const {
     if (!path || !std::filesystem::is_regular_file(*path, error))
         return false;
     session.transcriptPath = path;
-    session.chatSummary = m_transcriptReader.readSessionMeta(*path).title;
-    session.setTranscriptSnippets(m_transcriptReader.readMessages(*path, snippetLimit));
+    const auto transcript = m_transcriptReader.read(*path, snippetLimit);
+    session.chatSummary = transcript.meta.title;
+    session.setTranscriptSnippets(transcript.messages);
     return true;
 }
 
 std::optional<std::string> AppState::derivedTranscriptPath(const CDSession& session) const {
     if (!session.workingDirectory || session.workingDirectory->empty())
         return std::nullopt;
-    QString project = QString::fromStdString(*session.workingDirectory);
-    for (QChar& character : project) {
-        if (!isLetterOrDigit(character))
-            character = u'-';
-    }
-    const auto path =
-        tandrel::homeDirectory() / ".claude/projects" / project.toStdString() / (session.sessionId + ".jsonl");
-    return path.string();
+    return agentTranscriptPath(tandrel::homeDirectory(), *session.workingDirectory, session.sessionId).string();
 }
 
 void AppState::refresh() {
@@ -283,10 +275,7 @@ void AppState::approveAll() {
                      commitAll);
 }
 
-// Without an authenticator nobody can confirm, so nothing is approved.
 void AppState::authenticateThen(const QString& reason, std::function<void()> onSuccess) {
-    if (!m_authenticator)
-        return;
     m_authenticator->authenticate(reason, this, [onSuccess = std::move(onSuccess)](bool authenticated) {
         if (authenticated)
             onSuccess();
@@ -328,8 +317,7 @@ void AppState::commitDecision(CDApprovalRequest request, bool approved, const st
 
 void AppState::settleFiles(const tandrel::Uuid& requestId) {
     m_fileWatcher.forgetAndDelete(requestId);
-    if (m_notifier)
-        m_notifier->withdraw(QString::fromStdString(requestId.toString()));
+    m_notifier->withdraw(QString::fromStdString(requestId.toString()));
 }
 
 void AppState::saveStore(const CDApprovalRequest& request) {
@@ -386,17 +374,7 @@ bool AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
 }
 
 void AppState::setSessionOverride(const std::string& sessionId, std::optional<bool> value) {
-    auto config = loadConfig();
-    if (value)
-        config.sessionOverrides[sessionId] = *value;
-    else
-        config.sessionOverrides.erase(sessionId);
-    try {
-        config.save(m_ipc.configFile());
-    } catch (const std::exception& error) {
-        printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
-    }
-    adoptOverrides(config);
+    adoptOverrides(m_configSwitches.setSessionOverride(sessionId, value));
 }
 
 void AppState::adoptOverrides(const tandrel::TandrelConfig& config) {

@@ -4,6 +4,7 @@
 #include "core/cd_session.h"
 #include "core/cloud_approval_record.h"
 #include "core/cloud_sync_manager.h"
+#include "core/config_switches.h"
 #include "core/file_watcher.h"
 #include "core/store.h"
 #include "sessions/transcript_reader.h"
@@ -53,7 +54,9 @@ public:
         // The history; without it new requests are not stored (see setModelContext).
         Store* modelContext = nullptr;
         std::unique_ptr<CloudDatabase> cloudDatabase;
+        // Without one nobody can confirm a critical approval, so none is made.
         std::shared_ptr<OwnerAuthenticator> authenticator;
+        // Without one no desktop notification is shown.
         std::shared_ptr<Notifier> notifier;
         // Keeps the installed hook current; absent when no hook is bundled.
         std::shared_ptr<HookInstaller> installer;
@@ -138,6 +141,7 @@ private:
     std::shared_ptr<HookInstaller> m_installer;
     std::string m_hostName;
     Clock m_clock;
+    ConfigSwitches m_configSwitches;
     FileWatcher m_fileWatcher;
     TranscriptReader m_transcriptReader;
     std::unique_ptr<CloudSyncManager> m_cloudSync;

@@ -84,6 +84,11 @@ TEST_F(TranscriptFile, ReadsARealTranscript) {
     const auto sessionMeta = reader.readSessionMeta(realTranscript);
     EXPECT_EQ(sessionMeta.workingDirectory, "/home/user/src/demo");
     EXPECT_EQ(sessionMeta.title, "Create out.txt containing hello.");
+
+    const auto whole = reader.read(realTranscript, 2);
+    EXPECT_EQ(whole.meta, sessionMeta);
+    EXPECT_EQ(whole.messages, reader.readMessages(realTranscript, 2));
+    EXPECT_TRUE(reader.read(realTranscript, 0).messages.empty());
 }
 
 struct UserTextCase {

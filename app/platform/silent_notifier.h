@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/notifier.h"
+
+namespace quillnest {
+
+// The notifier of an application that shows no desktop notifications.
+class SilentNotifier final : public Notifier {
+public:
+    void post(const UserNotification&) override {}
+    void withdraw(const QString&) override {}
+};
+
+} // namespace quillnest
