@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/record_id.h"
+#include "tandrel/approval_status.h"
+#include "tandrel/risk_level.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/uuid.h"
 
@@ -32,6 +34,12 @@ struct CDApprovalRequest {
     std::optional<std::string> respondedBy;
     std::optional<std::string> denyReason;
     std::optional<std::string> cloudRecordId;
+
+    // Status and risk are read and written through the shared enumerations;
+    // the texts stay raw so that a value no version knows survives a save.
+    bool hasStatus(tandrel::ApprovalStatus value) const { return status == tandrel::rawValue(value); }
+    void setStatus(tandrel::ApprovalStatus value) { status = tandrel::rawValue(value); }
+    bool hasRiskLevel(tandrel::RiskLevel level) const { return riskLevel == tandrel::rawValue(level); }
 
     friend bool operator==(const CDApprovalRequest&, const CDApprovalRequest&) = default;
 };

@@ -1,5 +1,7 @@
 #include "core/cloud_approval_record.h"
 
+#include "core/qt_convert.h"
+
 namespace quillnest {
 
 namespace {
@@ -16,16 +18,12 @@ std::string textOr(const CloudRecord& record, const char* field, const char* fal
     return textOf(record, field).value_or(fallback);
 }
 
-tandrel::Timestamp timestampOf(const QDateTime& time) {
-    return tandrel::Timestamp(std::chrono::seconds(time.toSecsSinceEpoch()));
-}
-
 std::optional<tandrel::Timestamp> timestampOf(const CloudRecord& record, const char* field) {
     const std::optional<QDateTime> time = record.dateTime(QLatin1String(field));
     if (!time || !time->isValid()) {
         return std::nullopt;
     }
-    return timestampOf(*time);
+    return toTimestamp(*time);
 }
 
 tandrel::Uuid requestIdOf(const CloudRecord& record) {
@@ -38,7 +36,7 @@ tandrel::Timestamp createdAtOf(const CloudRecord& record, tandrel::Timestamp now
         return *createdAt;
     }
     if (record.creationDate && record.creationDate->isValid()) {
-        return timestampOf(*record.creationDate);
+        return toTimestamp(*record.creationDate);
     }
     return now;
 }
@@ -48,7 +46,6 @@ tandrel::Timestamp createdAtOf(const CloudRecord& record, tandrel::Timestamp now
 CloudApprovalRecord CloudApprovalRecord::fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now) {
     CloudApprovalRecord result;
     result.requestId = requestIdOf(record);
-    result.id = result.requestId;
     result.sessionId = textOr(record, "sessionId", "");
     result.eventType = textOr(record, "eventType", "PreToolUse");
     result.toolName = textOr(record, "toolName", "Unknown");

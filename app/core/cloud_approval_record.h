@@ -10,9 +10,8 @@
 namespace quillnest {
 
 // The value form of one "ApprovalRequest" record read back from the cloud
-// database, identified by id.
+// database, identified by its requestId.
 struct CloudApprovalRecord {
-    tandrel::Uuid id;
     tandrel::Uuid requestId;
     std::string sessionId;
     std::string eventType;
@@ -32,7 +31,7 @@ struct CloudApprovalRecord {
     std::optional<std::string> denyReason;
 
     // Missing fields, and fields of another type, take their defaults; a
-    // record whose id does not parse gets a new random id. now stands in for
+    // record whose request id does not parse gets a new random one. now stands in for
     // a creation time the record lacks altogether.
     static CloudApprovalRecord fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now);
 

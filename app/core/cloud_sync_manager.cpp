@@ -1,6 +1,7 @@
 #include "core/cloud_sync_manager.h"
 
 #include "core/diagnostics.h"
+#include "core/qt_convert.h"
 
 #include <QTimeZone>
 #include <cstdio>
@@ -9,32 +10,24 @@ namespace quillnest {
 
 namespace {
 
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QDateTime dateTimeOf(tandrel::Timestamp time) {
-    return QDateTime::fromSecsSinceEpoch(time.time_since_epoch().count(), QTimeZone::utc());
-}
-
 void setOptional(CloudFields& fields, const char* name, const std::optional<std::string>& text) {
     if (text) {
-        fields[QLatin1String(name)] = qText(*text);
+        fields[QLatin1String(name)] = toQString(*text);
     }
 }
 
 CloudFields uploadFields(const tandrel::ToolApprovalRequest& request, const std::optional<CloudSessionDetails>& session,
                          const std::string& hostName) {
     CloudFields fields{
-        {QStringLiteral("requestId"), qText(request.id.toString())},
-        {QStringLiteral("sessionId"), qText(request.sessionId)},
-        {QStringLiteral("eventType"), qText(tandrel::rawValue(request.eventType))},
-        {QStringLiteral("toolName"), qText(request.toolName)},
-        {QStringLiteral("summaryText"), qText(request.summary())},
-        {QStringLiteral("riskLevel"), qText(tandrel::rawValue(request.riskLevel))},
-        {QStringLiteral("status"), qText(tandrel::rawValue(request.status))},
-        {QStringLiteral("createdAt"), dateTimeOf(request.createdAt)},
-        {QStringLiteral("deviceName"), qText(session ? session->deviceName : hostName)},
+        {QStringLiteral("requestId"), toQString(request.id.toString())},
+        {QStringLiteral("sessionId"), toQString(request.sessionId)},
+        {QStringLiteral("eventType"), toQString(tandrel::rawValue(request.eventType))},
+        {QStringLiteral("toolName"), toQString(request.toolName)},
+        {QStringLiteral("summaryText"), toQString(request.summary())},
+        {QStringLiteral("riskLevel"), toQString(tandrel::rawValue(request.riskLevel))},
+        {QStringLiteral("status"), toQString(tandrel::rawValue(request.status))},
+        {QStringLiteral("createdAt"), toQDateTime(request.createdAt)},
+        {QStringLiteral("deviceName"), toQString(session ? session->deviceName : hostName)},
     };
     setOptional(fields, "workingDirectory",
                 request.workingDirectory ? request.workingDirectory
@@ -68,7 +61,7 @@ void CloudSyncManager::upload(const tandrel::ToolApprovalRequest& request,
     CloudRecordChange change;
     change.kind = CloudRecordChange::Kind::create;
     change.recordType = QLatin1String(recordType);
-    change.recordName = qText(request.id.toString());
+    change.recordName = toQString(request.id.toString());
     change.fields = uploadFields(request, session, m_hostName);
     const QString requestId = change.recordName;
     saveTracked(change, [requestId, completion = std::move(completion)](const CloudStatus& status) {
@@ -85,11 +78,11 @@ void CloudSyncManager::markResponded(const tandrel::Uuid& requestId, bool approv
     CloudRecordChange change;
     change.kind = CloudRecordChange::Kind::update;
     change.recordType = QLatin1String(recordType);
-    change.recordName = qText(requestId.toString());
+    change.recordName = toQString(requestId.toString());
     change.fields = {
         {QStringLiteral("status"), approved ? QStringLiteral("approved") : QStringLiteral("denied")},
         {QStringLiteral("respondedAt"), now()},
-        {QStringLiteral("respondedBy"), qText(responder)},
+        {QStringLiteral("respondedBy"), toQString(responder)},
     };
     setOptional(change.fields, "denyReason", denyReason);
     saveTracked(change, std::move(completion));
@@ -99,7 +92,7 @@ void CloudSyncManager::markExpired(const tandrel::Uuid& requestId, Completion co
     CloudRecordChange change;
     change.kind = CloudRecordChange::Kind::update;
     change.recordType = QLatin1String(recordType);
-    change.recordName = qText(requestId.toString());
+    change.recordName = toQString(requestId.toString());
     change.fields = {
         {QStringLiteral("status"), QStringLiteral("expired")},
         {QStringLiteral("respondedAt"), now()},
@@ -158,7 +151,7 @@ void CloudSyncManager::finishSave() {
 }
 
 QDateTime CloudSyncManager::now() const {
-    return dateTimeOf(m_clock());
+    return toQDateTime(m_clock());
 }
 
 } // namespace quillnest

@@ -23,7 +23,6 @@ namespace quillnest {
 class CloudSyncManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
-    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     using Clock = std::function<tandrel::Timestamp()>;
@@ -55,12 +54,9 @@ public:
 
     // True while a save of an upload or a decision is in flight.
     bool isSyncing() const { return m_savesInFlight > 0; }
-    // Stays empty: failures reach the callers and standard output only, never the user.
-    QString lastError() const { return {}; }
 
 signals:
     void isSyncingChanged(bool isSyncing);
-    void lastErrorChanged(const QString& lastError);
 
 private:
     void saveTracked(const CloudRecordChange& change, Completion completion);

@@ -2,6 +2,7 @@
 
 #include "core/cloud_approval_record.h"
 #include "core/cloud_sync_manager.h"
+#include "core/qt_convert.h"
 #include "tandrel/timestamp.h"
 
 #include <QTimeZone>
@@ -16,18 +17,14 @@ void printLine(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // One tab-separated line per record, so scripts can cut out the request id.
 QString listLine(const CloudApprovalRecord& record) {
-    return QStringList{qText(record.requestId.toString()),
-                       qText(tandrel::formatIsoTimestamp(record.createdAt)),
-                       qText(record.riskLevel),
-                       qText(record.toolName),
-                       qText(record.deviceName.value_or("")),
-                       qText(record.summaryText)}
+    return QStringList{toQString(record.requestId.toString()),
+                       toQString(tandrel::formatIsoTimestamp(record.createdAt)),
+                       toQString(record.riskLevel),
+                       toQString(record.toolName),
+                       toQString(record.deviceName.value_or("")),
+                       toQString(record.summaryText)}
         .join(QLatin1Char('\t'));
 }
 
@@ -69,7 +66,7 @@ void RemoteClient::decide(const RemoteCommand& command) {
     CloudRecordChange change;
     change.kind = CloudRecordChange::Kind::update;
     change.recordType = QLatin1String(CloudSyncManager::recordType);
-    change.recordName = qText(command.requestId.toString());
+    change.recordName = toQString(command.requestId.toString());
     change.fields = {
         {QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("denied")},
         {QStringLiteral("respondedAt"), QDateTime::currentDateTimeUtc()},

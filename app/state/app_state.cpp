@@ -49,7 +49,7 @@ CDApprovalRequest storedRequest(const tandrel::ToolApprovalRequest& request, con
     record.toolInputJSON = tandrel::encodeCompact(tandrel::toJson(request.toolInput));
     record.summaryText = request.summary();
     record.riskLevel = std::string(tandrel::rawValue(request.riskLevel));
-    record.status = "pending";
+    record.setStatus(tandrel::ApprovalStatus::pending);
     record.createdAt = request.createdAt;
     return record;
 }
@@ -161,7 +161,7 @@ void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
         return;
     }
     if (const auto existing = m_store->fetchRequest(request.id)) {
-        if (existing->status == "pending")
+        if (existing->hasStatus(tandrel::ApprovalStatus::pending))
             refresh();
         return;
     }
@@ -235,7 +235,7 @@ void AppState::expireStaleRequests() {
     if (!cutoff)
         return;
     for (auto record : m_store->fetchPendingRequests(*cutoff)) {
-        record.status = "expired";
+        record.setStatus(tandrel::ApprovalStatus::expired);
         m_store->save(record);
         settleFiles(record.requestId);
         m_cloudSync->markExpired(record.requestId);
@@ -243,7 +243,7 @@ void AppState::expireStaleRequests() {
 }
 
 bool AppState::needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const {
-    return request.riskLevel == "critical" && config.requireBiometricForCritical;
+    return request.hasRiskLevel(tandrel::RiskLevel::critical) && config.requireBiometricForCritical;
 }
 
 void AppState::approve(const CDApprovalRequest& request) {
@@ -258,7 +258,7 @@ void AppState::approve(const CDApprovalRequest& request) {
 void AppState::approveAll() {
     std::vector<CDApprovalRequest> taken;
     std::copy_if(m_pendingRequests.begin(), m_pendingRequests.end(), std::back_inserter(taken),
-                 [](const CDApprovalRequest& request) { return request.status == "pending"; });
+                 [](const CDApprovalRequest& request) { return request.hasStatus(tandrel::ApprovalStatus::pending); });
     const auto config = loadConfig();
     const auto commitAll = [this, taken] {
         for (const auto& request : taken)
@@ -289,7 +289,7 @@ void AppState::deny(const CDApprovalRequest& request, const std::optional<std::s
 void AppState::denyAll() {
     const auto taken = m_pendingRequests;
     for (const auto& request : taken) {
-        if (request.status == "pending")
+        if (request.hasStatus(tandrel::ApprovalStatus::pending))
             deny(request);
     }
 }
@@ -306,7 +306,7 @@ void AppState::commitDecision(CDApprovalRequest request, bool approved, const st
     }
     settleFiles(request.requestId);
     m_cloudSync->markResponded(request.requestId, approved, m_hostName, reason);
-    request.status = approved ? "approved" : "denied";
+    request.setStatus(approved ? tandrel::ApprovalStatus::approved : tandrel::ApprovalStatus::denied);
     request.respondedAt = m_clock();
     request.respondedBy = m_hostName;
     if (!approved)
@@ -350,18 +350,19 @@ void AppState::applyRemoteDecisions(const std::vector<CloudApprovalRecord>& reco
         applyRemoteDecision(record);
 }
 
-bool AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
+void AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
     if (!record.respondedBy)
-        return false;
+        return;
     try {
-        m_ipc.writeResponse(
-            {record.requestId, record.status == "approved", record.denyReason, *record.respondedBy, m_clock()});
-    } catch (const std::exception&) {
+        m_ipc.writeResponse({record.requestId, record.status == tandrel::rawValue(tandrel::ApprovalStatus::approved),
+                             record.denyReason, *record.respondedBy, m_clock()});
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
     }
     settleFiles(record.requestId);
     auto stored = m_store->fetchRequest(record.requestId);
-    if (!stored || stored->status != "pending")
-        return false;
+    if (!stored || !stored->hasStatus(tandrel::ApprovalStatus::pending))
+        return;
     stored->status = record.status;
     stored->respondedAt = record.respondedAt;
     stored->respondedBy = record.respondedBy;
@@ -370,7 +371,6 @@ bool AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
     printDiagnostic(QStringLiteral("Remote response applied: ") + QString::fromStdString(record.requestId.toString()) +
                     QStringLiteral(" \u2192 ") + QString::fromStdString(record.status) + QStringLiteral(" by ") +
                     QString::fromStdString(*record.respondedBy));
-    return true;
 }
 
 void AppState::setSessionOverride(const std::string& sessionId, std::optional<bool> value) {

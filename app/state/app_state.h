@@ -122,7 +122,7 @@ private:
     bool readTranscript(CDSession& session) const;
     void uploadToCloud(const tandrel::ToolApprovalRequest& request, const CDSession& session);
     void applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records);
-    bool applyRemoteDecision(const CloudApprovalRecord& record);
+    void applyRemoteDecision(const CloudApprovalRecord& record);
     void authenticateThen(const QString& reason, std::function<void()> onSuccess);
     void commitApproval(const CDApprovalRequest& request);
     void commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason);

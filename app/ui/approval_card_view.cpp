@@ -1,5 +1,6 @@
 #include "ui/approval_card_view.h"
 
+#include "core/qt_convert.h"
 #include "ui/approval_hint.h"
 #include "ui/approval_status_label.h"
 #include "ui/elided_text_label.h"
@@ -66,14 +67,6 @@ private:
     bool m_keyboardFocus = false;
 };
 
-QDateTime toDateTime(tandrel::Timestamp timestamp) {
-    return QDateTime::fromSecsSinceEpoch(timestamp.time_since_epoch().count(), Qt::UTC);
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QLabel* selectableText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* label = makeTextLabel(text, font, colour, parent);
     label->setWordWrap(true);
@@ -134,7 +127,7 @@ void ApprovalCardView::setExpanded(bool expanded) {
         return;
     m_expanded = expanded;
     m_details->setVisible(m_expanded);
-    m_summary->setSummary(m_expanded ? QString() : fromUtf8(m_request.summaryText));
+    m_summary->setSummary(m_expanded ? QString() : toQString(m_request.summaryText));
     updateChevron();
     emit expandedChanged(m_expanded);
 }
@@ -184,7 +177,7 @@ void ApprovalCardView::build() {
     m_column->addWidget(m_header = buildHeader());
     m_column->addWidget(m_details = buildDetails());
     m_details->setVisible(m_expanded);
-    const auto hint = approveHint(fromUtf8(m_request.eventType), fromUtf8(m_request.toolName));
+    const auto hint = approveHint(toQString(m_request.eventType), toQString(m_request.toolName));
     if (m_showActions && hint) {
         m_hint = makeTextLabel(*hint, captionFont(font()), themeColor(ThemeColor::secondary), this);
         m_hint->setObjectName(QStringLiteral("approveHint"));
@@ -206,7 +199,7 @@ void ApprovalCardView::build() {
 
 QWidget* ApprovalCardView::buildHeader() {
     auto* header = new CardHeader(this);
-    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(fromUtf8(m_request.toolName)));
+    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(toQString(m_request.toolName)));
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -216,8 +209,8 @@ QWidget* ApprovalCardView::buildHeader() {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     m_summary =
-        new ToolSummaryView(fromUtf8(m_request.toolName), m_expanded ? QString() : fromUtf8(m_request.summaryText),
-                            riskLevelOrMedium(fromUtf8(m_request.riskLevel)), fromUtf8(m_request.eventType), header);
+        new ToolSummaryView(toQString(m_request.toolName), m_expanded ? QString() : toQString(m_request.summaryText),
+                            riskLevelOrMedium(toQString(m_request.riskLevel)), toQString(m_request.eventType), header);
     row->addWidget(m_summary, 1);
     m_chevron = new QLabel(header);
     m_chevron->setObjectName(QStringLiteral("chevron"));
@@ -236,7 +229,7 @@ QWidget* ApprovalCardView::buildSessionRow(const CDSession& session) {
     layout->setSpacing(4);
     const QColor secondary = themeColor(ThemeColor::secondary);
     layout->addWidget(makeIconLabel(QStringLiteral("folder"), secondary, caption2Font(font()), row));
-    const QString name = fromUtf8(session.projectName().value_or(session.deviceName));
+    const QString name = toQString(session.projectName().value_or(session.deviceName));
     auto* project = makeTextLabel(name, captionFont(font(), true), secondary, row);
     project->setObjectName(QStringLiteral("projectName"));
     layout->addWidget(project);
@@ -246,7 +239,7 @@ QWidget* ApprovalCardView::buildSessionRow(const CDSession& session) {
         summary->setFont(captionFont(font()));
         summary->setTextColour(secondary);
         summary->setMaximumLines(1);
-        summary->setText(QStringLiteral("· ") + fromUtf8(*session.chatSummary));
+        summary->setText(QStringLiteral("· ") + toQString(*session.chatSummary));
         layout->addWidget(summary, 1);
     } else {
         layout->addStretch();
@@ -262,7 +255,7 @@ QWidget* ApprovalCardView::buildDetails() {
     layout->setSpacing(6);
     layout->addWidget(makeDivider(details));
     if (m_request.eventType == "Stop") {
-        auto* text = selectableText(fromUtf8(m_request.summaryText), captionFont(font()),
+        auto* text = selectableText(toQString(m_request.summaryText), captionFont(font()),
                                     themeColor(ThemeColor::secondary), details);
         text->setObjectName(QStringLiteral("stopMessage"));
         layout->addWidget(text);
@@ -281,7 +274,7 @@ void ApprovalCardView::addToolInputDetails(QVBoxLayout* layout) {
     QWidget* details = layout->parentWidget();
     std::map<std::string, QString> inputs;
     for (auto& [key, value] : stringInputs(m_request.toolInputJSON))
-        inputs.emplace(key, fromUtf8(value));
+        inputs.emplace(key, toQString(value));
     const QColor secondary = themeColor(ThemeColor::secondary);
     const QFont monoCaption = monospacedFont(captionFont(font()));
 
@@ -307,7 +300,7 @@ void ApprovalCardView::addToolInputDetails(QVBoxLayout* layout) {
         if (found == inputs.end())
             return;
         layout->addWidget(makeTextLabel(heading, caption2Font(font(), true), themeColor(colour), details));
-        const QString cut = fromUtf8(tandrel::graphemePrefix(found->second.toStdString(), length));
+        const QString cut = toQString(tandrel::graphemePrefix(found->second.toStdString(), length));
         auto* text = selectableText(cut, monoCaption, secondary, details);
         text->setObjectName(name);
         layout->addWidget(text);
@@ -332,7 +325,7 @@ void ApprovalCardView::addContext(QVBoxLayout* layout, const std::vector<Transcr
                                    themeColor(fromUser ? ThemeColor::blue : ThemeColor::secondary), caption, details);
         icon->setObjectName(QStringLiteral("contextRoleIcon"));
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto* text = selectableText(fromUtf8(message.content), caption, themeColor(ThemeColor::primary), details);
+        auto* text = selectableText(toQString(message.content), caption, themeColor(ThemeColor::primary), details);
         text->setObjectName(QStringLiteral("contextMessage"));
         row->addWidget(text, 1);
         layout->addLayout(row);
@@ -345,7 +338,7 @@ QWidget* ApprovalCardView::buildBottomRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    m_age = new RelativeTimeText(toDateTime(m_request.createdAt), QString(), row);
+    m_age = new RelativeTimeText(toQDateTime(m_request.createdAt), QString(), row);
     m_age->setObjectName(QStringLiteral("requestAge"));
     m_age->setFont(caption2Font(font()));
     setTextColour(m_age, themeColor(ThemeColor::tertiary));
@@ -353,8 +346,8 @@ QWidget* ApprovalCardView::buildBottomRow() {
     layout->addStretch();
     if (!m_showActions) {
         layout->addWidget(new ApprovalStatusLabel(
-            fromUtf8(m_request.status),
-            m_request.respondedBy ? std::optional<QString>(fromUtf8(*m_request.respondedBy)) : std::nullopt, row));
+            toQString(m_request.status),
+            m_request.respondedBy ? std::optional<QString>(toQString(*m_request.respondedBy)) : std::nullopt, row));
         return row;
     }
     const bool isStop = m_request.eventType == "Stop";
@@ -396,8 +389,8 @@ void ApprovalCardView::updateChevron() {
 }
 
 QString ApprovalCardView::accessibleCardName() const {
-    const QString label = ToolSummaryView::label(fromUtf8(m_request.toolName));
-    return m_request.summaryText.empty() ? label : label + QStringLiteral(": ") + fromUtf8(m_request.summaryText);
+    const QString label = ToolSummaryView::label(toQString(m_request.toolName));
+    return m_request.summaryText.empty() ? label : label + QStringLiteral(": ") + toQString(m_request.summaryText);
 }
 
 void ApprovalCardView::paintEvent(QPaintEvent*) {
@@ -410,7 +403,8 @@ void ApprovalCardView::paintEvent(QPaintEvent*) {
     if (!m_showActions)
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(themeColor(riskColor(riskLevelOrMedium(fromUtf8(m_request.riskLevel)))), tintOpacity));
+    painter.setBrush(
+        withOpacity(themeColor(riskColor(riskLevelOrMedium(toQString(m_request.riskLevel)))), tintOpacity));
     painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
 }
 

@@ -1,5 +1,7 @@
 #include "usage/usage_request.h"
 
+#include "core/qt_convert.h"
+
 #include <tandrel/agent_boundary.h>
 
 namespace quillnest {
@@ -7,10 +9,6 @@ namespace quillnest {
 namespace {
 
 constexpr int requestTimeoutMilliseconds = 60 * 1000;
-
-QString fromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 } // namespace
 
@@ -21,14 +19,14 @@ QUrl defaultUsageBaseUrl() {
 
 QNetworkRequest usageRequest(const QUrl& baseUrl, const QString& accessToken) {
     QUrl url = baseUrl;
-    url.setPath(fromView(tandrel::agent::usagePath));
+    url.setPath(toQString(tandrel::agent::usagePath));
     url.setQuery(QString());
     url.setFragment(QString());
 
     QNetworkRequest request(url);
     request.setTransferTimeout(requestTimeoutMilliseconds);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    request.setRawHeader(fromView(tandrel::agent::usageBetaHeader).toUtf8(), "oauth-2025-04-20");
+    request.setRawHeader(toQString(tandrel::agent::usageBetaHeader).toUtf8(), "oauth-2025-04-20");
     return request;
 }
 

@@ -51,7 +51,6 @@ TEST(CloudApprovalRecordTest, CompleteRecordKeepsEveryField) {
     const CloudApprovalRecord record = CloudApprovalRecord::fromCloudRecord(completeRecord(), now);
 
     EXPECT_EQ(record.requestId.toString(), recordName.toStdString());
-    EXPECT_EQ(record.id, record.requestId);
     EXPECT_EQ(record.sessionId, "session-1");
     EXPECT_EQ(record.eventType, "Stop");
     EXPECT_EQ(record.toolName, "Bash");
@@ -124,7 +123,6 @@ TEST(CloudApprovalRecordTest, UnparsableIdGetsAFreshRandomId) {
 
     EXPECT_NE(first.requestId, tandrel::Uuid());
     EXPECT_NE(first.requestId, second.requestId);
-    EXPECT_EQ(first.id, first.requestId);
 }
 
 TEST(CloudApprovalRecordTest, CreationTimeFallsBackToTheRecordsThenToNow) {

@@ -63,7 +63,6 @@ TEST_F(CloudSyncManagerTest, IsSyncingUntilTheLastOverlappingSaveFinishes) {
     ASSERT_EQ(changes.count(), 2);
     EXPECT_EQ(changes[0][0].toBool(), true);
     EXPECT_EQ(changes[1][0].toBool(), false);
-    EXPECT_TRUE(m_manager->lastError().isEmpty());
 }
 
 TEST_F(CloudSyncManagerTest, UploadOutcomeIsPrintedWithItsPrefix) {

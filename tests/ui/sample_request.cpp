@@ -1,7 +1,5 @@
 #include "sample_request.h"
 
-#include <chrono>
-
 namespace view_testing {
 
 quillnest::CDApprovalRequest sampleRequest(const std::string& eventType, const std::string& toolName,
@@ -14,10 +12,6 @@ quillnest::CDApprovalRequest sampleRequest(const std::string& eventType, const s
     request.toolInputJSON = toolInputJSON;
     request.summaryText = summary;
     return request;
-}
-
-tandrel::Timestamp toTimestamp(const QDateTime& time) {
-    return tandrel::Timestamp(std::chrono::seconds(time.toSecsSinceEpoch()));
 }
 
 } // namespace view_testing

@@ -2,7 +2,6 @@
 
 #include "core/cd_approval_request.h"
 
-#include <QDateTime>
 #include <string>
 
 namespace view_testing {
@@ -12,7 +11,5 @@ namespace view_testing {
 quillnest::CDApprovalRequest sampleRequest(const std::string& eventType, const std::string& toolName,
                                            const std::string& riskLevel, const std::string& toolInputJSON,
                                            const std::string& summary);
-
-tandrel::Timestamp toTimestamp(const QDateTime& time);
 
 } // namespace view_testing

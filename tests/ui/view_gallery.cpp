@@ -5,6 +5,7 @@
 //
 // The images are for looking at, not for comparing; the run fails only when
 // a view cannot be rendered or a file cannot be written.
+#include "core/qt_convert.h"
 #include "fixed_approval_source.h"
 #include "fixed_usage_source.h"
 #include "offscreen_platform.h"
@@ -199,7 +200,7 @@ void renderCards(Gallery& gallery) {
     for (const CardSample& sample : cardSamples()) {
         auto request =
             sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(), sample.summary);
-        request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-95));
+        request.createdAt = toTimestamp(galleryNow.addSecs(-95));
         const CDSession session = gallerySession("gallery-" + std::to_string(index++));
         for (const auto& [styleName, style] : {std::pair{"compact", ApprovalCardView::Style::compact},
                                                std::pair{"regular", ApprovalCardView::Style::regular}}) {
@@ -218,7 +219,7 @@ void renderCards(Gallery& gallery) {
         auto request = sampleRequest("PreToolUse", "Bash", "medium", R"({"command":"npm test"})", "npm test");
         request.status = status;
         request.respondedBy = "werkbank";
-        request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-7200));
+        request.createdAt = toTimestamp(galleryNow.addSecs(-7200));
         auto* card = new ApprovalCardView(request, std::nullopt, ApprovalCardView::Style::regular, false);
         card->setClock(galleryClock());
         Backdrop backdrop(card, 560);
@@ -236,7 +237,7 @@ void renderPanels(Gallery& gallery, view_testing::FixedUsageSource& usage) {
             const CardSample& sample = samples[static_cast<std::size_t>(index) * 3 % samples.size()];
             auto request = sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(),
                                          sample.summary);
-            request.createdAt = view_testing::toTimestamp(galleryNow.addSecs(-30 - 70 * index));
+            request.createdAt = toTimestamp(galleryNow.addSecs(-30 - 70 * index));
             approvals.add(request, gallerySession("panel-" + std::to_string(index)));
         }
         MenuBarView panel(approvals, usage);
