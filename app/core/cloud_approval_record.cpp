@@ -65,4 +65,21 @@ CloudApprovalRecord CloudApprovalRecord::fromCloudRecord(const CloudRecord& reco
     return result;
 }
 
+QString statusField(tandrel::ApprovalStatus status) {
+    return toQString(tandrel::rawValue(status));
+}
+
+CloudFields decisionFields(bool approved, const QDateTime& respondedAt, const QString& respondedBy,
+                           const std::optional<QString>& denyReason) {
+    const auto status = approved ? tandrel::ApprovalStatus::approved : tandrel::ApprovalStatus::denied;
+    CloudFields fields{
+        {QStringLiteral("status"), statusField(status)},
+        {QStringLiteral("respondedAt"), respondedAt},
+        {QStringLiteral("respondedBy"), respondedBy},
+    };
+    if (denyReason)
+        fields[QStringLiteral("denyReason")] = *denyReason;
+    return fields;
+}
+
 } // namespace quillnest

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/cloud_record.h"
+#include "tandrel/approval_status.h"
 #include "tandrel/timestamp.h"
 #include "tandrel/uuid.h"
 
+#include <QDateTime>
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -37,5 +40,13 @@ struct CloudApprovalRecord {
 
     friend bool operator==(const CloudApprovalRecord&, const CloudApprovalRecord&) = default;
 };
+
+// A status as the text of a record's "status" field.
+QString statusField(tandrel::ApprovalStatus status);
+
+// The fields a decision writes into a request's record, on this computer or
+// another device alike; "denyReason" only when there is one.
+CloudFields decisionFields(bool approved, const QDateTime& respondedAt, const QString& respondedBy,
+                           const std::optional<QString>& denyReason);
 
 } // namespace quillnest

@@ -79,12 +79,8 @@ void CloudSyncManager::markResponded(const tandrel::Uuid& requestId, bool approv
     change.kind = CloudRecordChange::Kind::update;
     change.recordType = QLatin1String(recordType);
     change.recordName = toQString(requestId.toString());
-    change.fields = {
-        {QStringLiteral("status"), approved ? QStringLiteral("approved") : QStringLiteral("denied")},
-        {QStringLiteral("respondedAt"), now()},
-        {QStringLiteral("respondedBy"), toQString(responder)},
-    };
-    setOptional(change.fields, "denyReason", denyReason);
+    change.fields = decisionFields(approved, now(), toQString(responder),
+                                   denyReason ? std::optional(toQString(*denyReason)) : std::nullopt);
     saveTracked(change, std::move(completion));
 }
 
@@ -94,10 +90,10 @@ void CloudSyncManager::markExpired(const tandrel::Uuid& requestId, Completion co
     change.recordType = QLatin1String(recordType);
     change.recordName = toQString(requestId.toString());
     change.fields = {
-        {QStringLiteral("status"), QStringLiteral("expired")},
+        {QStringLiteral("status"), statusField(tandrel::ApprovalStatus::expired)},
         {QStringLiteral("respondedAt"), now()},
     };
-    change.onlyWhile = std::pair{QStringLiteral("status"), QStringLiteral("pending")};
+    change.onlyWhile = std::pair{QStringLiteral("status"), statusField(tandrel::ApprovalStatus::pending)};
     m_database->saveRecord(change, this,
                            [completion = std::move(completion)](const CloudResult<CloudSaveOutcome>& result) {
                                if (completion) {
@@ -110,7 +106,7 @@ void CloudSyncManager::fetchRespondedRecords(RecordsCompletion completion) {
     CloudQuery query;
     query.recordType = QLatin1String(recordType);
     query.matchField = QStringLiteral("status");
-    query.values = {QStringLiteral("approved"), QStringLiteral("denied")};
+    query.values = {statusField(tandrel::ApprovalStatus::approved), statusField(tandrel::ApprovalStatus::denied)};
     query.sortedDescendingBy = QStringLiteral("respondedAt");
     query.limit = pollLimit;
     m_database->queryRecords(

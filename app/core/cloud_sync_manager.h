@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/cloud_approval_record.h"
 #include "core/cloud_session_details.h"
 #include "platform/cloud_database.h"
@@ -25,7 +26,6 @@ class CloudSyncManager : public QObject {
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
 
 public:
-    using Clock = std::function<tandrel::Timestamp()>;
     using Completion = std::function<void(const CloudStatus&)>;
     using RecordsCompletion = std::function<void(const CloudResult<std::vector<CloudApprovalRecord>>&)>;
 

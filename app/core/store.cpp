@@ -1,10 +1,10 @@
 #include "core/store.h"
 
+#include "core/diagnostics.h"
 #include "core/store_schema.h"
 
 #include <QStandardPaths>
 #include <algorithm>
-#include <iostream>
 #include <tuple>
 
 namespace quillnest {
@@ -253,7 +253,7 @@ std::unique_ptr<Store> Store::openDefault(const std::filesystem::path& file) {
         std::filesystem::create_directories(file.parent_path(), ignored);
         return openFile(file);
     } catch (const StoreError& error) {
-        std::cout << "SwiftData persistent store failed: " << error.what() << std::endl;
+        printDiagnostic(QStringLiteral("SwiftData persistent store failed: ") + QString::fromUtf8(error.what()));
     }
     return openInMemory();
 }

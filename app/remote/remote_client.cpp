@@ -46,7 +46,7 @@ void RemoteClient::listPending() {
     CloudQuery query;
     query.recordType = QLatin1String(CloudSyncManager::recordType);
     query.matchField = QStringLiteral("status");
-    query.values = {QStringLiteral("pending")};
+    query.values = {statusField(tandrel::ApprovalStatus::pending)};
     query.sortedDescendingBy = QStringLiteral("createdAt");
     m_database->queryRecords(query, this, [this](const CloudResult<std::vector<CloudRecord>>& result) {
         if (!result.ok()) {
@@ -67,16 +67,9 @@ void RemoteClient::decide(const RemoteCommand& command) {
     change.kind = CloudRecordChange::Kind::update;
     change.recordType = QLatin1String(CloudSyncManager::recordType);
     change.recordName = toQString(command.requestId.toString());
-    change.fields = {
-        {QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("denied")},
-        {QStringLiteral("respondedAt"), QDateTime::currentDateTimeUtc()},
-        {QStringLiteral("respondedBy"), command.responder},
-    };
-    if (command.denyReason) {
-        change.fields[QStringLiteral("denyReason")] = *command.denyReason;
-    }
+    change.fields = decisionFields(approve, QDateTime::currentDateTimeUtc(), command.responder, command.denyReason);
     // A request that was decided or expired in the meantime stays as it is.
-    change.onlyWhile = std::pair{QStringLiteral("status"), QStringLiteral("pending")};
+    change.onlyWhile = std::pair{QStringLiteral("status"), statusField(tandrel::ApprovalStatus::pending)};
     const QString requestId = change.recordName;
     m_database->saveRecord(change, this, [this, approve, requestId](const CloudResult<CloudSaveOutcome>& result) {
         if (!result.ok()) {

@@ -2,6 +2,7 @@
 
 #include "core/cd_approval_request.h"
 #include "core/cd_session.h"
+#include "core/clock.h"
 #include "core/cloud_approval_record.h"
 #include "core/cloud_sync_manager.h"
 #include "core/config_switches.h"
@@ -47,8 +48,6 @@ class AppState : public QObject {
     Q_PROPERTY(bool hookEnabled READ hookEnabled WRITE setHookEnabled NOTIFY hookEnabledChanged)
 
 public:
-    using Clock = std::function<tandrel::Timestamp()>;
-
     struct Dependencies {
         tandrel::FileIPC ipc;
         // The history; without it new requests are not stored (see setModelContext).
