@@ -28,6 +28,7 @@ namespace {
 constexpr qreal cornerRadius = 16;
 constexpr qreal tintOpacity = 0.15;
 constexpr std::size_t contextMessageCount = 3;
+constexpr int cardButtonPadding = 12;
 
 // The card's header: one flat button that holds the session row and the tool
 // summary. Its child labels let mouse presses through, so a click anywhere on
@@ -75,27 +76,6 @@ QLabel* selectableText(const QString& text, const QFont& font, const QColor& col
     // Long unbroken words (paths, commands) must not widen the card beyond its list.
     label->setMinimumWidth(1);
     return label;
-}
-
-QPushButton* decisionButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
-                            QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(captionFont(button->font(), prominent));
-    const QString hex = colour.name();
-    const QString hover = withOpacity(colour, 0.12).name(QColor::HexArgb);
-    if (prominent)
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1;"
-                                             " border-radius: 6px; padding: 3px 12px; }"
-                                             " QPushButton:pressed { background-color: %2; }")
-                                  .arg(hex, colour.darker(120).name()));
-    else
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: transparent; color: %1;"
-                                             " border: 1px solid %1; border-radius: 6px; padding: 3px 12px; }"
-                                             " QPushButton:hover { background-color: %2; }")
-                                  .arg(hex, hover));
-    return button;
 }
 
 } // namespace
@@ -161,14 +141,9 @@ QString ApprovalCardView::hintText() const {
 }
 
 void ApprovalCardView::build() {
-    // A rebuild may run while one of the old buttons is still handling its
-    // click: hide the old parts now and delete them once that has ended.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            discardLater(widget);
         delete item;
     }
     m_hint = nullptr;
@@ -188,10 +163,8 @@ void ApprovalCardView::build() {
 
     setAccessibleName(accessibleCardName());
     for (QPushButton* button : {m_redButton, m_greenButton})
-        if (button) {
-            button->setAccessibleName(button->text());
+        if (button)
             button->setAccessibleDescription(accessibleName());
-        }
     if (m_clock)
         m_age->setClock(m_clock);
     update();
@@ -351,10 +324,12 @@ QWidget* ApprovalCardView::buildBottomRow() {
         return row;
     }
     const bool isStop = m_request.eventType == "Stop";
-    m_redButton = decisionButton(isStop ? QStringLiteral("Stop") : QStringLiteral("Ablehnen"),
-                                 QStringLiteral("redDecisionButton"), false, themeColor(ThemeColor::red), row);
-    m_greenButton = decisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
-                                   QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green), row);
+    m_redButton = makeDecisionButton(isStop ? QStringLiteral("Stop") : QStringLiteral("Ablehnen"),
+                                     QStringLiteral("redDecisionButton"), false, themeColor(ThemeColor::red),
+                                     cardButtonPadding, row);
+    m_greenButton = makeDecisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
+                                       QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green),
+                                       cardButtonPadding, row);
     connect(m_redButton, &QPushButton::clicked, this, &ApprovalCardView::decideRed);
     connect(m_greenButton, &QPushButton::clicked, this, &ApprovalCardView::decideGreen);
     layout->addWidget(m_redButton);

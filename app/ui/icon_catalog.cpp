@@ -10,8 +10,7 @@
 namespace quillnest {
 namespace {
 
-// The build reads this table too: app/ui/CMakeLists.txt embeds every SVG file
-// quoted in this source, so keep one row per line.
+// Every file named here is embedded by the icon list in app/ui/CMakeLists.txt.
 constexpr std::array<std::pair<const char*, const char*>, 50> iconTable{{
     {"apple.terminal", "terminal-split.svg"},
     {"arrow.clockwise", "arrow-clockwise.svg"},

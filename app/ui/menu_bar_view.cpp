@@ -29,24 +29,7 @@ constexpr int spacing = 12;
 constexpr int cardSpacing = 8;
 // Between the panel and the tray icon or the screen's edge.
 constexpr int gap = 4;
-
-QPushButton* bulkButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
-                        QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(text);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(captionFont(button->font(), prominent));
-    if (prominent)
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1;"
-                                             " border-radius: 6px; padding: 3px 10px; }")
-                                  .arg(colour.name()));
-    else
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: transparent; color: %1;"
-                                             " border: 1px solid %1; border-radius: 6px; padding: 3px 10px; }")
-                                  .arg(colour.name()));
-    return button;
-}
+constexpr int bulkButtonPadding = 10;
 
 } // namespace
 
@@ -129,10 +112,10 @@ QWidget* MenuBarView::buildBulkRow() {
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
     layout->addWidget(m_countLabel);
     layout->addStretch();
-    auto* denyAll = bulkButton(QStringLiteral("Alle ablehnen"), QStringLiteral("denyAllButton"), false,
-                               themeColor(ThemeColor::red), row);
-    auto* approveAll = bulkButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
-                                  themeColor(ThemeColor::green), row);
+    auto* denyAll = makeDecisionButton(QStringLiteral("Alle ablehnen"), QStringLiteral("denyAllButton"), false,
+                                       themeColor(ThemeColor::red), bulkButtonPadding, row);
+    auto* approveAll = makeDecisionButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
+                                          themeColor(ThemeColor::green), bulkButtonPadding, row);
     connect(denyAll, &QPushButton::clicked, &m_approvals, &ApprovalSource::denyAll);
     connect(approveAll, &QPushButton::clicked, &m_approvals, &ApprovalSource::approveAll);
     layout->addWidget(denyAll);
@@ -241,10 +224,7 @@ void MenuBarView::syncRequests() {
             ++it;
             continue;
         }
-        // The card may be the one whose button decided it: delete it after that click.
-        it.value()->hide();
-        it.value()->setParent(nullptr);
-        it.value()->deleteLater();
+        discardLater(it.value());
         it = m_cardsById.erase(it);
     }
 

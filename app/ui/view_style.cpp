@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 
 namespace quillnest {
 namespace {
@@ -70,6 +71,34 @@ QFrame* makeDivider(QWidget* parent) {
     palette.setColor(QPalette::Window, withOpacity(themeColor(ThemeColor::primary), 0.12));
     line->setPalette(palette);
     return line;
+}
+
+QPushButton* makeDecisionButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
+                                int horizontalPadding, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(captionFont(button->font(), prominent));
+    const QString hex = colour.name();
+    const QString padding = QString::number(horizontalPadding);
+    if (prominent)
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1;"
+                                             " border-radius: 6px; padding: 3px %2px; }"
+                                             " QPushButton:pressed { background-color: %3; }")
+                                  .arg(hex, padding, colour.darker(120).name()));
+    else
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: transparent; color: %1;"
+                                             " border: 1px solid %1; border-radius: 6px; padding: 3px %2px; }"
+                                             " QPushButton:hover { background-color: %3; }")
+                                  .arg(hex, padding, withOpacity(colour, 0.12).name(QColor::HexArgb)));
+    return button;
+}
+
+void discardLater(QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }
 
 } // namespace quillnest

@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace quillnest {
@@ -24,5 +25,14 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
 QLabel* makeIconLabel(const QString& iconName, const QColor& colour, const QFont& font, QWidget* parent = nullptr);
 // A thin horizontal line.
 QFrame* makeDivider(QWidget* parent = nullptr);
+
+// A decision button in `colour`: filled when prominent, outlined otherwise;
+// its accessible name is its text.
+QPushButton* makeDecisionButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
+                                int horizontalPadding, QWidget* parent = nullptr);
+
+// Takes a widget off the screen at once and deletes it once the event being
+// handled has ended, since that may be a click on one of its own buttons.
+void discardLater(QWidget* widget);
 
 } // namespace quillnest
