@@ -1,5 +1,6 @@
 #include "platform/qt_keychain_secret_store.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -25,15 +26,16 @@ QtKeychainSecretStore::QtKeychainSecretStore(QString service, std::chrono::milli
     connect(m_timeout, &QTimer::timeout, this, [this] { finishCurrent(false); });
 }
 
-void QtKeychainSecretStore::read(ReadCallback done) {
+void QtKeychainSecretStore::read(QObject* context, ReadCallback done) {
     auto* job = new QKeychain::ReadPasswordJob(m_service, this);
     job->setKey(itemKey);
-    enqueue(job, [done = std::move(done)](QKeychain::Job* finishedJob, bool succeeded) {
+    enqueue(job, [context = QPointer(context), done = std::move(done)](QKeychain::Job* finishedJob, bool succeeded) {
         const auto* readJob = static_cast<QKeychain::ReadPasswordJob*>(finishedJob);
+        std::optional<QString> secret;
         if (succeeded && readJob->error() == QKeychain::NoError)
-            done(readJob->textData());
-        else
-            done(std::nullopt);
+            secret = readJob->textData();
+        if (context)
+            QMetaObject::invokeMethod(context, [done, secret] { done(secret); });
     });
 }
 

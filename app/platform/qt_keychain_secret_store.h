@@ -26,7 +26,7 @@ public:
     explicit QtKeychainSecretStore(QString service, std::chrono::milliseconds jobTimeout = std::chrono::seconds(5),
                                    QObject* parent = nullptr);
 
-    void read(ReadCallback done) override;
+    void read(QObject* context, ReadCallback done) override;
     void write(const QString& secret) override;
     void remove() override;
 

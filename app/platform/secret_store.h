@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,15 +9,15 @@
 namespace quillnest {
 
 // The application's own copy of a secret (one item, identified by the store).
-// Calls return at once; read() reports later on the calling thread's event
-// loop, or at once. Any failure of the platform store reads as "no secret";
-// writing and removing ignore failures.
+// Calls return at once; read() reports on context's thread, later or at once,
+// and never once context is gone. Any failure of the platform store reads as
+// "no secret"; writing and removing ignore failures.
 class SecretStore {
 public:
     using ReadCallback = std::function<void(std::optional<QString>)>;
 
     virtual ~SecretStore() = default;
-    virtual void read(ReadCallback done) = 0;
+    virtual void read(QObject* context, ReadCallback done) = 0;
     virtual void write(const QString& secret) = 0;
     virtual void remove() = 0;
 };

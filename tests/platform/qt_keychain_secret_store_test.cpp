@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using Answers = std::vector<std::optional<QString>>;
 
 void readInto(quillnest::QtKeychainSecretStore& store, Answers& answers) {
-    store.read([&answers](std::optional<QString> secret) { answers.push_back(secret); });
+    store.read(&store, [&answers](std::optional<QString> secret) { answers.push_back(secret); });
 }
 
 // A wallet daemon whose wallet is locked: it names its wallet at once but

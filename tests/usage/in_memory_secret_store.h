@@ -9,7 +9,7 @@ namespace testing_support {
 // Keeps the secret in memory and answers reads at once.
 class InMemorySecretStore : public quillnest::SecretStore {
 public:
-    void read(ReadCallback done) override { done(secret); }
+    void read(QObject*, ReadCallback done) override { done(secret); }
     void write(const QString& value) override { secret = value; }
     void remove() override { secret.reset(); }
 
