@@ -75,6 +75,8 @@ public:
     const std::vector<CDApprovalRequest>& pendingRequests() const { return m_pendingRequests; }
     const std::vector<CDSession>& sessions() const { return m_sessions; }
     bool isSetupComplete() const { return m_isSetupComplete; }
+    // Requests known only from the cloud: kept for the views that will list
+    // them, but nothing fills it yet, so it stays empty.
     const std::vector<CloudApprovalRecord>& cloudPendingRecords() const { return m_cloudPendingRecords; }
     const std::map<std::string, bool>& sessionOverrides() const { return m_sessionOverrides; }
     QVariantMap sessionOverridesMap() const;
@@ -82,10 +84,8 @@ public:
     Store* modelContext() const { return m_store; }
     // The stored session of a request; absent without a store or session.
     std::optional<CDSession> session(const CDApprovalRequest& request) const;
-    const std::string& hostName() const { return m_hostName; }
     FileWatcher& fileWatcher() { return m_fileWatcher; }
     CloudSyncManager& cloudSync() { return *m_cloudSync; }
-    const tandrel::FileIPC& ipc() const { return m_ipc; }
 
     void setModelContext(Store* store);
     void setSetupComplete(bool complete);
