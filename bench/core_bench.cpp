@@ -104,6 +104,15 @@ void readMessages8(benchmark::State& state) {
     state.SetLabel(std::to_string(std::filesystem::file_size(file) / 1000000) + " MB transcript");
 }
 
+// What a new request costs: the title and five snippets in one pass.
+void readTitleAndSnippets(benchmark::State& state) {
+    const quillnest::TranscriptReader reader;
+    const auto& file = largeTranscript();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.read(file, 5));
+    state.SetLabel(std::to_string(std::filesystem::file_size(file) / 1000000) + " MB transcript");
+}
+
 // ---- Store -------------------------------------------------------------------------
 
 constexpr int storedSessions = 2000;
@@ -229,6 +238,7 @@ void watcherHandOver(benchmark::State& state) {
 
 BENCHMARK(readSessionMeta)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(readMessages8)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(readTitleAndSnippets)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(fetchPendingRequests)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(fetchSessions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(insertRequestWithSession)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
