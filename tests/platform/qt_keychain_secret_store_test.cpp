@@ -59,6 +59,17 @@ TEST(QtKeychainSecretStore, EveryFailureOfTheKeyringReadsAsNoSecret) {
     EXPECT_TRUE(QTest::qWaitFor([&withoutWallet] { return withoutWallet.size() == 2; }, 10000));
     EXPECT_EQ(withoutWallet, (Answers{std::nullopt, std::nullopt}));
 
+    // The answer for a caller that is gone is dropped; the jobs run in turn,
+    // so the read queued after it answers only once that one has finished.
+    Answers forGoneCaller;
+    {
+        QObject caller;
+        store.read(&caller, [&forGoneCaller](std::optional<QString> secret) { forGoneCaller.push_back(secret); });
+    }
+    readInto(store, withoutWallet);
+    EXPECT_TRUE(QTest::qWaitFor([&withoutWallet] { return withoutWallet.size() == 3; }, 10000));
+    EXPECT_TRUE(forGoneCaller.empty());
+
     // The wallet answers on a thread of its own, as a separate daemon would.
     QThread walletThread;
     walletThread.start();
