@@ -1,7 +1,9 @@
 #include "process_output.h"
 #include "tandrel/atomic_file.h"
+#include "tandrel/unicode_text.h"
 #include "tandrel_hook.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -32,9 +34,42 @@ std::string readStandardInput() {
     }
 }
 
-void report(const tandrel::FileIPC& ipc, std::string_view description) {
-    ipc.logAudit(std::string("HOOK ERROR: ").append(description));
-    writeStandardError(std::string("tandrel-hook error: ").append(description).append("\n"));
+// Descriptions may quote the input, which can be large and hold any bytes.
+void report(const tandrel::FileIPC& ipc, std::string_view description, std::string_view outcome = "") {
+    const auto line = tandrel::errorLine(description);
+    ipc.logAudit("HOOK ERROR: " + line);
+    writeStandardError("tandrel-hook error: " + line + std::string(outcome) + "\n");
+}
+
+// The event's name read from the raw bytes, for input that does not decode:
+// the fault may lie anywhere, even before the name.
+bool namesPreToolUse(std::string_view bytes) {
+    constexpr std::string_view key = "\"hook_event_name\"";
+    constexpr std::string_view whiteSpace = " \t\r\n";
+    for (auto found = bytes.find(key); found != std::string_view::npos; found = bytes.find(key, found + 1)) {
+        auto rest = bytes.substr(found + key.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(whiteSpace), rest.size()));
+        if (!rest.starts_with(':'))
+            continue;
+        rest.remove_prefix(1);
+        rest.remove_prefix(std::min(rest.find_first_not_of(whiteSpace), rest.size()));
+        if (rest.starts_with("\"PreToolUse\""))
+            return true;
+    }
+    return false;
+}
+
+// A tool call that cannot be read is blocked: exit status 1 would leave it to
+// the agent's own rules, which in some permission modes run it.
+tandrel::HookInput decodeInput(std::string_view bytes, const tandrel::FileIPC& ipc) {
+    try {
+        return tandrel::HookInput::decode(bytes);
+    } catch (const std::exception& error) {
+        if (!namesPreToolUse(bytes))
+            throw;
+        report(ipc, error.what(), " \u2014 blocked");
+        finish(2);
+    }
 }
 
 } // namespace
@@ -59,7 +94,7 @@ void run(const tandrel::FileIPC& ipc) {
         writeStandardError("No input received on stdin\n");
         finish(1);
     }
-    const auto input = tandrel::HookInput::decode(bytes);
+    const auto input = decodeInput(bytes, ipc);
     const auto config = tandrel::TandrelConfig::load(ipc.configFile());
     if (!config.isHookEnabled(input.sessionId))
         finish(0);

@@ -41,6 +41,32 @@ void createPrivateDirectories(const std::filesystem::path& directory) {
     ::chmod(directory.c_str(), privateDirectoryMode);
 }
 
+// Tightens a directory that already exists with a looser mode: a tree that
+// others may write to would let them answer for this user.
+void makePrivate(const std::filesystem::path& directory) {
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) != privateDirectoryMode)
+        ::chmod(directory.c_str(), privateDirectoryMode);
+}
+
+// A response approves a command, so only a regular file of this user counts:
+// not a link, not a pipe that would block the reader, not a file another
+// local user placed.
+std::optional<std::string> readOwnRegularFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> contents;
+    struct stat info {};
+    try {
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            contents = readToEnd(fd);
+    } catch (const std::system_error&) {
+    }
+    ::close(fd);
+    return contents;
+}
+
 void removeFile(const std::filesystem::path& file) {
     if (::unlink(file.c_str()) != 0)
         throwErrno("cannot remove", file);
@@ -69,7 +95,7 @@ void removeQuietly(const std::filesystem::path& file) {
 } // namespace
 
 FileIPC::FileIPC()
-    : FileIPC(homeDirectory() / ".claude-tandrel") {}
+    : FileIPC(homeDirectory() / baseDirectoryName) {}
 
 FileIPC::FileIPC(std::filesystem::path baseDirectory)
     : m_base(std::move(baseDirectory)) {}
@@ -89,6 +115,8 @@ std::filesystem::path FileIPC::responseFile(const Uuid& id) const {
 void FileIPC::ensureDirectories() const {
     for (const auto& directory : {pendingDirectory(), responsesDirectory(), sessionsDirectory()})
         createPrivateDirectories(directory);
+    for (const auto& directory : {m_base, pendingDirectory(), responsesDirectory(), sessionsDirectory()})
+        makePrivate(directory);
 }
 
 void FileIPC::writePendingRequest(const ToolApprovalRequest& request) const {
@@ -121,7 +149,10 @@ void FileIPC::writeResponse(const ApprovalResponse& response) const {
 
 std::optional<ApprovalResponse> FileIPC::readResponse(const Uuid& forRequest) const noexcept {
     try {
-        return ApprovalResponse::fromJson(parseJson(readFile(responseFile(forRequest))));
+        const auto bytes = readOwnRegularFile(responseFile(forRequest));
+        if (!bytes)
+            return std::nullopt;
+        return ApprovalResponse::fromJson(parseJson(*bytes));
     } catch (...) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "tandrel/ipc_coding.h"
 
+#include "lone_surrogates.h"
 #include "tandrel/decoding_error.h"
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,8 @@ nlohmann::json parseJson(std::string_view bytes) {
         throw DecodingError("The data isn't valid JSON: nested deeper than " + std::to_string(maximumNestingDepth) +
                             " levels");
     try {
+        if (const auto repaired = replaceLoneSurrogates(bytes))
+            return nlohmann::json::parse(*repaired);
         return nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::exception& error) {
         // Parse errors, and out_of_range for numbers beyond a double.

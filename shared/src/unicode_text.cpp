@@ -45,6 +45,12 @@ void appendUtf8(std::string& out, utf8proc_int32_t codepoint) {
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
+constexpr utf8proc_int32_t replacementCharacter = 0xFFFD;
+
+bool isControl(utf8proc_int32_t codepoint) {
+    return codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0) || codepoint == 0x2028 || codepoint == 0x2029;
+}
+
 } // namespace
 
 std::size_t graphemeCount(std::string_view utf8) {
@@ -69,6 +75,24 @@ std::string truncatedWithEllipsis(std::string_view utf8, std::size_t count) {
     if (cursor.atEnd())
         return std::string(utf8);
     return std::string(utf8.substr(0, cursor.offset())) + "\u2026";
+}
+
+std::string errorLine(std::string_view description, std::size_t maxCharacters) {
+    std::string line;
+    std::size_t offset = 0;
+    for (std::size_t count = 0; offset < description.size(); ++count) {
+        if (count == maxCharacters)
+            return line + "\u2026";
+        utf8proc_int32_t codepoint = 0;
+        const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(description.data() + offset),
+                                             static_cast<utf8proc_ssize_t>(description.size() - offset), &codepoint);
+        // An invalid byte is one replaced character; the walk goes on at the next byte.
+        offset += length > 0 ? static_cast<std::size_t>(length) : 1;
+        if (length <= 0)
+            codepoint = replacementCharacter;
+        appendUtf8(line, isControl(codepoint) ? ' ' : codepoint);
+    }
+    return line;
 }
 
 std::string toLower(std::string_view utf8) {

@@ -11,6 +11,7 @@ namespace tandrel::agent {
 // Directories and files, relative to the user's home directory.
 inline constexpr std::string_view homeDirectoryName = ".claude";
 inline constexpr std::string_view settingsFileName = "settings.json";
+inline constexpr std::string_view localSettingsFileName = "settings.local.json";
 inline constexpr std::string_view projectsDirectoryName = "projects";
 inline constexpr std::string_view transcriptExtension = ".jsonl";
 

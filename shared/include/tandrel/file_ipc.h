@@ -13,11 +13,15 @@
 namespace tandrel {
 
 // The directory tree under ~/.claude-tandrel where the hook and the
-// application meet, and every operation on it. Directories are created 0700
-// and files 0600: requests carry commands and file contents, and a response
-// approves a command.
+// application meet, and every operation on it. Directories are made 0700
+// (existing ones too) and files 0600: requests carry commands and file
+// contents, and a response approves a command. A response counts only as a
+// regular file owned by this user.
 class FileIPC {
 public:
+    // The tree's directory name under the home directory.
+    static constexpr std::string_view baseDirectoryName = ".claude-tandrel";
+
     // The tree under the current user's home directory.
     FileIPC();
     explicit FileIPC(std::filesystem::path baseDirectory);

@@ -10,7 +10,8 @@ namespace tandrel {
 // sorted keys. Timestamps are written by the records themselves.
 std::string encodeForIpc(const nlohmann::json& json);
 
-// Throws DecodingError when the bytes are not JSON.
+// Throws DecodingError when the bytes are not JSON. An escaped lone surrogate
+// in a string reads as U+FFFD.
 nlohmann::json parseJson(std::string_view bytes);
 
 // Compact JSON for answers on standard output.

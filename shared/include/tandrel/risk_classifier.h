@@ -12,6 +12,11 @@ class RiskClassifier {
 public:
     RiskLevel classify(std::string_view toolName, const ToolInput& toolInput) const;
 
+    // A call, other than by a read-only tool, that mentions the approval
+    // directory or the agent's settings files. It is rated critical, and no
+    // rule may approve it without the user.
+    bool touchesProtectedPath(std::string_view toolName, const ToolInput& toolInput) const;
+
 private:
     RiskLevel classifyBash(const ToolInput& toolInput) const;
 };
