@@ -132,6 +132,8 @@ private:
             ++m_pos;
         } else if (at(1) == '>') {
             scanOutputRedirection(2, false); // "<>" opens for writing too
+        } else if (at(1) == '&') {
+            m_pos += 2; // "<&": reads from another descriptor
         } else {
             ++m_pos;
         }

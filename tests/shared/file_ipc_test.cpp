@@ -2,6 +2,7 @@
 #include "temporary_home.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
@@ -66,12 +67,18 @@ TEST_F(FileIpc, DirectoriesAndFilesArePrivateWhateverTheUmask) {
     EXPECT_EQ(modeOf(ipc.logFile()), 0600u);
 }
 
-TEST_F(FileIpc, ExistingDirectoryKeepsItsMode) {
-    std::filesystem::create_directories(ipc.pendingDirectory());
-    chmod(ipc.pendingDirectory().c_str(), 0755);
+TEST_F(FileIpc, LooseExistingTreeIsMadePrivate) {
+    const std::filesystem::path tree[] = {ipc.baseDirectory(), ipc.pendingDirectory(), ipc.responsesDirectory(),
+                                          ipc.sessionsDirectory()};
+    for (const auto& directory : tree) {
+        std::filesystem::create_directories(directory);
+        chmod(directory.c_str(), 0777);
+    }
+
     ipc.ensureDirectories();
-    EXPECT_EQ(modeOf(ipc.pendingDirectory()), 0755u);
-    EXPECT_EQ(modeOf(ipc.responsesDirectory()), 0700u);
+
+    for (const auto& directory : tree)
+        EXPECT_EQ(modeOf(directory), 0700u) << directory;
 }
 
 TEST_F(FileIpc, BaseDirectoryBlockedByAFileIsAnError) {
@@ -120,6 +127,35 @@ TEST_F(FileIpc, UndecodableResponseReadsAsNone) {
         R"({"requestId": ")" + id.toString() +
             R"(", "approved": true, "respondedBy": "x", "respondedAt": "2026-01-31T09:05:00.5Z"})");
     EXPECT_FALSE(ipc.readResponse(id));
+}
+
+// Only a regular file of this user answers a request: not a link to one, not a
+// pipe (which must not block the reader), not a directory, not a file another
+// local user placed.
+TEST_F(FileIpc, ResponseThatIsNotAnOwnRegularFileReadsAsNone) {
+    ipc.ensureDirectories();
+    const auto id = tandrel::Uuid::generate();
+    const auto file = ipc.responseFile(id);
+    const auto elsewhere = home.path() / "approval.json";
+    testing_support::writeTextFile(elsewhere, tandrel::ApprovalResponse(id, true, std::nullopt, "x", now).toJson().dump());
+
+    std::filesystem::create_symlink(elsewhere, file);
+    EXPECT_FALSE(ipc.readResponse(id)) << "symbolic link";
+    std::filesystem::remove(file);
+
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(ipc.readResponse(id)) << "pipe";
+    std::filesystem::remove(file);
+
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(ipc.readResponse(id)) << "directory";
+    std::filesystem::remove(file);
+
+    std::filesystem::copy_file(elsewhere, file);
+    ASSERT_TRUE(ipc.readResponse(id));
+    if (chown(file.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    EXPECT_FALSE(ipc.readResponse(id)) << "another user's file";
 }
 
 TEST_F(FileIpc, CleanupRemovesOldRequestsWithTheirResponsesAndKeepsRecentOnes) {

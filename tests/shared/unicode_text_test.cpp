@@ -27,4 +27,34 @@ TEST(UnicodeText, LowerCasesBeyondAscii) {
     EXPECT_TRUE(tandrel::containsIgnoringCase("/home/u/My.SECRET.txt", "secret"));
 }
 
+struct ErrorLineCase {
+    const char* name;
+    std::string description;
+    std::string line;
+
+    friend void PrintTo(const ErrorLineCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ErrorLineTest : public testing::TestWithParam<ErrorLineCase> {};
+
+TEST_P(ErrorLineTest, IsOneValidLineOfLimitedLength) {
+    EXPECT_EQ(tandrel::errorLine(GetParam().description, 5), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, ErrorLineTest,
+    testing::Values(ErrorLineCase{"shortStaysAsItIs", "bad \u00E4", "bad \u00E4"},
+                    ErrorLineCase{"longIsCutAtCodePoints", "\u00E4bcdefgh", "\u00E4bcde\u2026"},
+                    ErrorLineCase{"exactlyAtTheLimit", "abcde", "abcde"},
+                    ErrorLineCase{"invalidBytesAreReplaced", "a\xff\xc3(", "a\uFFFD\uFFFD("},
+                    ErrorLineCase{"lineBreaksBecomeSpaces", "a\nb\tc", "a b c"},
+                    ErrorLineCase{"otherControlsBecomeSpaces", "a\x1b\u0085\u2028", "a   "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnicodeText, ErrorLineOfAHugeDescriptionStaysShort) {
+    const std::string huge = "cannot parse " + std::string(10 * 1024 * 1024, 'x') + "\xff";
+    const auto line = tandrel::errorLine(huge);
+    EXPECT_EQ(line, huge.substr(0, 300) + "\u2026");
+}
+
 } // namespace
