@@ -6,6 +6,7 @@ namespace hook_testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -72,12 +73,57 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedInput{"NumericSessionId", R"({"session_id":7,"hook_event_name":"Stop"})"},
         MalformedInput{"NumericCwd", R"({"session_id":"s","hook_event_name":"Stop","cwd":1})"},
         MalformedInput{"TextualStopFlag", R"({"session_id":"s","hook_event_name":"Stop","stop_hook_active":"true"})"},
+        MalformedInput{"ToolInputArrayOfAnotherEvent",
+                       R"({"session_id":"s","hook_event_name":"PermissionRequest","tool_input":[1]})"},
+        MalformedInput{"InvalidUtf8", "{\"session_id\":\"\xc3\x28\",\"hook_event_name\":\"Stop\"}"}),
+    [](const auto& info) { return info.param.name; });
+
+class UndecodableToolCallTest : public HookTest, public ::testing::WithParamInterface<MalformedInput> {};
+
+// Status 1 would leave the call to the agent's own rules, which may run it.
+TEST_P(UndecodableToolCallTest, IsBlockedWithOneLine) {
+    const auto result = run(GetParam().bytes);
+
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_THAT(result.standardOutput, IsEmpty());
+    EXPECT_THAT(result.standardError, StartsWith("tandrel-hook error: "));
+    EXPECT_THAT(result.standardError, EndsWith(" — blocked\n"));
+    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
+    const auto messages = auditMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages[0], StartsWith("HOOK ERROR: "));
+    EXPECT_THAT(leftoverFiles(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UndecodableToolCallTest,
+    ::testing::Values(
         MalformedInput{"ToolInputArray", R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":[1]})"},
+        MalformedInput{"MissingSessionId", R"({"hook_event_name" : "PreToolUse","tool_name":"Bash"})"},
         MalformedInput{"NumberBeyondDouble",
                        R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"n":1e999}})"},
         MalformedInput{"NestedHundredThousandLevels", deeplyNested(100000)},
-        MalformedInput{"InvalidUtf8", "{\"session_id\":\"\xc3\x28\",\"hook_event_name\":\"Stop\"}"}),
+        MalformedInput{"InvalidUtf8InCommand",
+                       "{\"session_id\":\"s\",\"hook_event_name\":\"PreToolUse\",\"tool_name\":\"Bash\","
+                       "\"tool_input\":{\"command\":\"rm -rf \xff\"}}"},
+        MalformedInput{"InvalidUtf8BeforeTheName",
+                       "{\"cwd\":\"\xff\",\"session_id\":\"s\",\"hook_event_name\":\"PreToolUse\"}"},
+        MalformedInput{"Truncated", R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":"l)"}),
     [](const auto& info) { return info.param.name; });
+
+// The parser's message quotes the text it read, which may be the whole event.
+TEST_F(HookEntry, ErrorLinesOfAHugeEventAreShortAndValidUtf8) {
+    const std::string command(10 * 1024 * 1024, 'x');
+    const auto result = run(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":")" + command +
+                            "\xff\"}}");
+
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_LT(result.standardError.size(), 1000u);
+    EXPECT_NO_THROW(static_cast<void>(nlohmann::json(result.standardError).dump()));
+    const auto log = testing_support::readTextFile(ipc.logFile());
+    EXPECT_LT(log.size(), 1000u);
+    EXPECT_NO_THROW(static_cast<void>(nlohmann::json(log).dump()));
+}
 
 TEST_F(HookEntry, MalformedInputFailsEvenWhenTheHookIsDisabled) {
     writeConfig({{"hookDisabled", true}});
