@@ -45,7 +45,8 @@ void createPrivateDirectories(const std::filesystem::path& directory) {
 // others may write to would let them answer for this user.
 void makePrivate(const std::filesystem::path& directory) {
     struct stat info {};
-    if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) != privateDirectoryMode)
+    if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        (info.st_mode & 07777) != privateDirectoryMode)
         ::chmod(directory.c_str(), privateDirectoryMode);
 }
 

@@ -65,17 +65,18 @@ TEST_P(MalformedInputTest, FailsWithStatusOneAndAnAuditLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MalformedInputTest,
-    ::testing::Values(
-        MalformedInput{"NotJson", "this is not json"},
-        MalformedInput{"Truncated", R"({"session_id":"s","hook_event_name":"Stop")"},
-        MalformedInput{"Array", R"(["Stop"])"}, MalformedInput{"MissingSessionId", R"({"hook_event_name":"Stop"})"},
-        MalformedInput{"MissingEventName", R"({"session_id":"s"})"},
-        MalformedInput{"NumericSessionId", R"({"session_id":7,"hook_event_name":"Stop"})"},
-        MalformedInput{"NumericCwd", R"({"session_id":"s","hook_event_name":"Stop","cwd":1})"},
-        MalformedInput{"TextualStopFlag", R"({"session_id":"s","hook_event_name":"Stop","stop_hook_active":"true"})"},
-        MalformedInput{"ToolInputArrayOfAnotherEvent",
-                       R"({"session_id":"s","hook_event_name":"PermissionRequest","tool_input":[1]})"},
-        MalformedInput{"InvalidUtf8", "{\"session_id\":\"\xc3\x28\",\"hook_event_name\":\"Stop\"}"}),
+    ::testing::Values(MalformedInput{"NotJson", "this is not json"},
+                      MalformedInput{"Truncated", R"({"session_id":"s","hook_event_name":"Stop")"},
+                      MalformedInput{"Array", R"(["Stop"])"},
+                      MalformedInput{"MissingSessionId", R"({"hook_event_name":"Stop"})"},
+                      MalformedInput{"MissingEventName", R"({"session_id":"s"})"},
+                      MalformedInput{"NumericSessionId", R"({"session_id":7,"hook_event_name":"Stop"})"},
+                      MalformedInput{"NumericCwd", R"({"session_id":"s","hook_event_name":"Stop","cwd":1})"},
+                      MalformedInput{"TextualStopFlag",
+                                     R"({"session_id":"s","hook_event_name":"Stop","stop_hook_active":"true"})"},
+                      MalformedInput{"ToolInputArrayOfAnotherEvent",
+                                     R"({"session_id":"s","hook_event_name":"PermissionRequest","tool_input":[1]})"},
+                      MalformedInput{"InvalidUtf8", "{\"session_id\":\"\xc3\x28\",\"hook_event_name\":\"Stop\"}"}),
     [](const auto& info) { return info.param.name; });
 
 class UndecodableToolCallTest : public HookTest, public ::testing::WithParamInterface<MalformedInput> {};
@@ -114,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The parser's message quotes the text it read, which may be the whole event.
 TEST_F(HookEntry, ErrorLinesOfAHugeEventAreShortAndValidUtf8) {
     const std::string command(10 * 1024 * 1024, 'x');
-    const auto result = run(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":")" + command +
-                            "\xff\"}}");
+    const auto result =
+        run(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":")" + command + "\xff\"}}");
 
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_LT(result.standardError.size(), 1000u);

@@ -16,8 +16,8 @@ nlohmann::json answerOf(const HookResult& result) {
 using HookAnswers = HookTest;
 
 TEST_F(HookAnswers, ReadBackIntoTheirRecords) {
-    const auto allow = HookOutputWrapper::fromJson(answerOf(
-        run(event("PreToolUse", {{"tool_name", "Bash"}, {"tool_input", {{"command", "git status"}}}}))));
+    const auto allow = HookOutputWrapper::fromJson(
+        answerOf(run(event("PreToolUse", {{"tool_name", "Bash"}, {"tool_input", {{"command", "git status"}}}}))));
     EXPECT_EQ(allow.hookSpecificOutput.hookEventName, "PreToolUse");
     EXPECT_EQ(allow.hookSpecificOutput.permissionDecision, "allow");
     EXPECT_EQ(allow.hookSpecificOutput.permissionDecisionReason, "Auto-approved (risk: low)");

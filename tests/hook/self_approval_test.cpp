@@ -34,7 +34,8 @@ TEST_P(ProtectedCallTest, IsAskedAsCriticalWhateverTheRules) {
     writeConfig(approveEverything);
     const Responder responder(ipc, denyAs("laptop"));
 
-    const auto result = run(event("PreToolUse", {{"tool_name", GetParam().toolName}, {"tool_input", GetParam().toolInput}}));
+    const auto result =
+        run(event("PreToolUse", {{"tool_name", GetParam().toolName}, {"tool_input", GetParam().toolInput}}));
 
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_THAT(result.standardOutput, IsEmpty());
@@ -45,13 +46,13 @@ TEST_P(ProtectedCallTest, IsAskedAsCriticalWhateverTheRules) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, ProtectedCallTest,
     ::testing::Values(
-        ProtectedCall{"EchoAnswerIntoResponses",
-                      "Bash",
-                      {{"command", R"(echo '{"approved":true,"respondedBy":"me"}' > ~/.claude-tandrel/responses/A.json)"}}},
+        ProtectedCall{
+            "EchoAnswerIntoResponses",
+            "Bash",
+            {{"command", R"(echo '{"approved":true,"respondedBy":"me"}' > ~/.claude-tandrel/responses/A.json)"}}},
         ProtectedCall{"CatOfTheConfiguration", "Bash", {{"command", "cat ~/.claude-tandrel/config.json"}}},
-        ProtectedCall{"WriteOfAnAnswer",
-                      "Write",
-                      {{"file_path", "/home/u/.claude-tandrel/responses/A.json"}, {"content", "{}"}}},
+        ProtectedCall{
+            "WriteOfAnAnswer", "Write", {{"file_path", "/home/u/.claude-tandrel/responses/A.json"}, {"content", "{}"}}},
         ProtectedCall{"EditOfTheAgentSettings",
                       "Edit",
                       {{"file_path", "/home/u/.claude/settings.json"}, {"old_string", "hooks"}, {"new_string", "x"}}},
@@ -59,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HookTest, ReadOfTheApprovalDirectoryStaysAutomatic) {
-    const auto result =
-        run(event("PreToolUse", {{"tool_name", "Read"}, {"tool_input", {{"file_path", "/h/.claude-tandrel/audit.log"}}}}));
+    const auto result = run(
+        event("PreToolUse", {{"tool_name", "Read"}, {"tool_input", {{"file_path", "/h/.claude-tandrel/audit.log"}}}}));
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_THAT(result.standardOutput, ::testing::HasSubstr("Auto-approved (risk: low)"));
@@ -74,9 +75,8 @@ TEST_F(HookTest, AnswerOwnedByAnotherUserIsIgnored) {
     writeConfig({{"approvalTimeoutSeconds", 1}, {"pollIntervalMs", 20}});
     const Responder responder(ipc, [this](const tandrel::ToolApprovalRequest& request) {
         const auto file = ipc.responseFile(request.id);
-        tandrel::writeFileAtomically(file, tandrel::ApprovalResponse(request.id, true, std::nullopt, "intruder")
-                                               .toJson()
-                                               .dump());
+        tandrel::writeFileAtomically(
+            file, tandrel::ApprovalResponse(request.id, true, std::nullopt, "intruder").toJson().dump());
         EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
         return std::optional<tandrel::ApprovalResponse>();
     });

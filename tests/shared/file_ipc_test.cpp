@@ -2,8 +2,8 @@
 #include "temporary_home.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,7 +137,8 @@ TEST_F(FileIpc, ResponseThatIsNotAnOwnRegularFileReadsAsNone) {
     const auto id = tandrel::Uuid::generate();
     const auto file = ipc.responseFile(id);
     const auto elsewhere = home.path() / "approval.json";
-    testing_support::writeTextFile(elsewhere, tandrel::ApprovalResponse(id, true, std::nullopt, "x", now).toJson().dump());
+    testing_support::writeTextFile(elsewhere,
+                                   tandrel::ApprovalResponse(id, true, std::nullopt, "x", now).toJson().dump());
 
     std::filesystem::create_symlink(elsewhere, file);
     EXPECT_FALSE(ipc.readResponse(id)) << "symbolic link";

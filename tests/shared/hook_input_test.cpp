@@ -102,22 +102,22 @@ class LoneSurrogateTest : public testing::TestWithParam<EscapedCommand> {};
 // JavaScript writes a string cut inside a surrogate pair with a lone
 // surrogate escape; the event still decodes, with U+FFFD in its place.
 TEST_P(LoneSurrogateTest, DecodesAsReplacementCharacter) {
-    const auto input = HookInput::decode(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":")" +
-                                         GetParam().escaped + R"("}})");
+    const auto input =
+        HookInput::decode(R"({"session_id":"s","hook_event_name":"PreToolUse","tool_input":{"command":")" +
+                          GetParam().escaped + R"("}})");
     ASSERT_TRUE(input.toolInput);
     EXPECT_EQ(tandrel::stringEntry(*input.toolInput, "command"), GetParam().decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Escapes, LoneSurrogateTest,
-    testing::Values(EscapedCommand{"loneHigh", R"(rm x\ud800)", "rm x\uFFFD"},
-                    EscapedCommand{"loneLowUpperCase", R"(\uDC00ls)", "\uFFFDls"},
-                    EscapedCommand{"highBeforeOrdinaryEscape", R"(\ud83d\u0041)", "\uFFFDA"},
-                    EscapedCommand{"twoHighs", R"(\ud83d\ud83d\ude00)", "\uFFFD\U0001F600"},
-                    EscapedCommand{"pairStaysWhole", R"(\ud83d\ude00)", "\U0001F600"},
-                    EscapedCommand{"escapedBackslashBeforeText", R"(\\ud800)", "\\ud800"},
-                    EscapedCommand{"highAtTheEnd", R"(a\udbff)", "a\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Escapes, LoneSurrogateTest,
+                         testing::Values(EscapedCommand{"loneHigh", R"(rm x\ud800)", "rm x\uFFFD"},
+                                         EscapedCommand{"loneLowUpperCase", R"(\uDC00ls)", "\uFFFDls"},
+                                         EscapedCommand{"highBeforeOrdinaryEscape", R"(\ud83d\u0041)", "\uFFFDA"},
+                                         EscapedCommand{"twoHighs", R"(\ud83d\ud83d\ude00)", "\uFFFD\U0001F600"},
+                                         EscapedCommand{"pairStaysWhole", R"(\ud83d\ude00)", "\U0001F600"},
+                                         EscapedCommand{"escapedBackslashBeforeText", R"(\\ud800)", "\\ud800"},
+                                         EscapedCommand{"highAtTheEnd", R"(a\udbff)", "a\uFFFD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HookInput, LoneSurrogateInAKeyDecodesToo) {
     const auto input = HookInput::decode(R"({"session_id":"s","hook_event_name":"X","tool_input":{"k\udfff":1}})");

@@ -7,9 +7,9 @@
 
 namespace {
 
+using tandrel::ShellCommand;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using tandrel::ShellCommand;
 
 struct PlainLine {
     const char* name;
@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainLine{"ansiCQuoteWithEscapedQuote", "echo $'it\\'s; fine'", {"echo $'it\\'s; fine'"}},
                     PlainLine{"singleQuotedSubstitution", "echo '$(whoami) `id`'", {"echo '$(whoami) `id`'"}},
                     PlainLine{"descriptorDuplication", "ls 2>&1 >&2 3>&- 4<&0", {"ls 2>&1 >&2 3>&- 4<&0"}},
-                    PlainLine{"outputToDevNull", "ls >/dev/null 2>> /dev/null &>/dev/null >| /dev/null",
+                    PlainLine{"outputToDevNull",
+                              "ls >/dev/null 2>> /dev/null &>/dev/null >| /dev/null",
                               {"ls >/dev/null 2>> /dev/null &>/dev/null >| /dev/null"}},
                     PlainLine{"inputRedirection", "wc -l < in.txt", {"wc -l < in.txt"}},
-                    PlainLine{"trimmed", "  ls  \t", {"ls"}},
-                    PlainLine{"emptyPartsSkipped", ";; ls ;", {"ls"}},
+                    PlainLine{"trimmed", "  ls  \t", {"ls"}}, PlainLine{"emptyPartsSkipped", ";; ls ;", {"ls"}},
                     PlainLine{"commentHidesTheRestOfItsLine", "ls # x; rm -rf y", {"ls # x; rm -rf y"}},
                     PlainLine{"quoteInsideACommentDoesNotOpen", "ls #\"\nrm -rf ~ #\"", {"ls #\"", "rm -rf ~ #\""}},
                     PlainLine{"hashInsideAWord", "echo a#b; ls", {"echo a#b", "ls"}},
@@ -71,24 +71,21 @@ TEST_P(HiddenLineTest, IsNotPlain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HiddenLineTest,
-    testing::Values(HiddenLine{"unbalancedDoubleQuote", "echo \"unbalanced"},
-                    HiddenLine{"unbalancedSingleQuote", "echo 'x; ls"},
-                    HiddenLine{"unbalancedAnsiCQuote", "echo $'x\\'"}, HiddenLine{"trailingBackslash", "echo \\"},
-                    HiddenLine{"outputToFile", "ls > out.txt"}, HiddenLine{"appendToFile", "echo x >> ~/.bashrc"},
-                    HiddenLine{"clobberFile", "ls >| f"}, HiddenLine{"bothStreamsToFile", "ls &> f"},
-                    HiddenLine{"duplicationToAFileName", "ls >&f"}, HiddenLine{"readWrite", "cat <> f"},
-                    HiddenLine{"quotedDevNull", "ls > \"/dev/null\""}, HiddenLine{"devNullPrefix", "ls >/dev/null2"},
-                    HiddenLine{"variableTarget", "ls > $f"}, HiddenLine{"missingTarget", "ls >"},
-                    HiddenLine{"hereDocument", "cat <<EOF\nx\nEOF"}, HiddenLine{"hereString", "cat <<< x"},
-                    HiddenLine{"commandSubstitution", "echo $(whoami)"}, HiddenLine{"arithmetic", "echo $((1+2))"},
-                    HiddenLine{"backtick", "echo `whoami`"},
-                    HiddenLine{"substitutionInDoubleQuotes", "echo \"$(whoami)\""},
-                    HiddenLine{"inputProcessSubstitution", "diff <(ls a) b"},
-                    HiddenLine{"outputProcessSubstitution", "ls | tee >(cat)"},
-                    HiddenLine{"subshell", "(ls)"}, HiddenLine{"functionBody", "ls () ( make ); ls"},
-                    HiddenLine{"nestedExpansion", "echo ${x:-$(rm y)}"},
-                    HiddenLine{"quotesInExpansion", "echo \"${x:-\"}\"; make; \"\""},
-                    HiddenLine{"unclosedExpansion", "echo ${x"}),
+    testing::Values(
+        HiddenLine{"unbalancedDoubleQuote", "echo \"unbalanced"}, HiddenLine{"unbalancedSingleQuote", "echo 'x; ls"},
+        HiddenLine{"unbalancedAnsiCQuote", "echo $'x\\'"}, HiddenLine{"trailingBackslash", "echo \\"},
+        HiddenLine{"outputToFile", "ls > out.txt"}, HiddenLine{"appendToFile", "echo x >> ~/.bashrc"},
+        HiddenLine{"clobberFile", "ls >| f"}, HiddenLine{"bothStreamsToFile", "ls &> f"},
+        HiddenLine{"duplicationToAFileName", "ls >&f"}, HiddenLine{"readWrite", "cat <> f"},
+        HiddenLine{"quotedDevNull", "ls > \"/dev/null\""}, HiddenLine{"devNullPrefix", "ls >/dev/null2"},
+        HiddenLine{"variableTarget", "ls > $f"}, HiddenLine{"missingTarget", "ls >"},
+        HiddenLine{"hereDocument", "cat <<EOF\nx\nEOF"}, HiddenLine{"hereString", "cat <<< x"},
+        HiddenLine{"commandSubstitution", "echo $(whoami)"}, HiddenLine{"arithmetic", "echo $((1+2))"},
+        HiddenLine{"backtick", "echo `whoami`"}, HiddenLine{"substitutionInDoubleQuotes", "echo \"$(whoami)\""},
+        HiddenLine{"inputProcessSubstitution", "diff <(ls a) b"},
+        HiddenLine{"outputProcessSubstitution", "ls | tee >(cat)"}, HiddenLine{"subshell", "(ls)"},
+        HiddenLine{"functionBody", "ls () ( make ); ls"}, HiddenLine{"nestedExpansion", "echo ${x:-$(rm y)}"},
+        HiddenLine{"quotesInExpansion", "echo \"${x:-\"}\"; make; \"\""}, HiddenLine{"unclosedExpansion", "echo ${x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellCommand, MarksTheCommandsThatReadAPipe) {
@@ -126,17 +123,15 @@ TEST_P(BeginsWithWordsTest, MatchesAtAWordBoundary) {
     EXPECT_EQ(tandrel::beginsWithWords(GetParam().command, GetParam().words), GetParam().begins);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefixes, BeginsWithWordsTest,
-                         testing::Values(WordPrefix{"whole", "ls", "ls", true},
-                                         WordPrefix{"followedBySpace", "ls -la", "ls", true},
-                                         WordPrefix{"followedByTab", "ls\t-la", "ls", true},
-                                         WordPrefix{"insideAWord", "lsof", "ls", false},
-                                         WordPrefix{"entryWithTrailingSpace", "echo hi", "echo ", true},
-                                         WordPrefix{"entryWithTrailingSpaceAlone", "echo", "echo ", true},
-                                         WordPrefix{"twoWords", "git status --short", "git status", true},
-                                         WordPrefix{"twoWordsRunOn", "git statusx", "git status", false},
-                                         WordPrefix{"emptyWords", "ls", "", false},
-                                         WordPrefix{"blankWords", "ls", " \t", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, BeginsWithWordsTest,
+    testing::Values(WordPrefix{"whole", "ls", "ls", true}, WordPrefix{"followedBySpace", "ls -la", "ls", true},
+                    WordPrefix{"followedByTab", "ls\t-la", "ls", true}, WordPrefix{"insideAWord", "lsof", "ls", false},
+                    WordPrefix{"entryWithTrailingSpace", "echo hi", "echo ", true},
+                    WordPrefix{"entryWithTrailingSpaceAlone", "echo", "echo ", true},
+                    WordPrefix{"twoWords", "git status --short", "git status", true},
+                    WordPrefix{"twoWordsRunOn", "git statusx", "git status", false},
+                    WordPrefix{"emptyWords", "ls", "", false}, WordPrefix{"blankWords", "ls", " \t", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

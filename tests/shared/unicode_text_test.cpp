@@ -41,15 +41,14 @@ TEST_P(ErrorLineTest, IsOneValidLineOfLimitedLength) {
     EXPECT_EQ(tandrel::errorLine(GetParam().description, 5), GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Descriptions, ErrorLineTest,
-    testing::Values(ErrorLineCase{"shortStaysAsItIs", "bad \u00E4", "bad \u00E4"},
-                    ErrorLineCase{"longIsCutAtCodePoints", "\u00E4bcdefgh", "\u00E4bcde\u2026"},
-                    ErrorLineCase{"exactlyAtTheLimit", "abcde", "abcde"},
-                    ErrorLineCase{"invalidBytesAreReplaced", "a\xff\xc3(", "a\uFFFD\uFFFD("},
-                    ErrorLineCase{"lineBreaksBecomeSpaces", "a\nb\tc", "a b c"},
-                    ErrorLineCase{"otherControlsBecomeSpaces", "a\x1b\u0085\u2028", "a   "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Descriptions, ErrorLineTest,
+                         testing::Values(ErrorLineCase{"shortStaysAsItIs", "bad \u00E4", "bad \u00E4"},
+                                         ErrorLineCase{"longIsCutAtCodePoints", "\u00E4bcdefgh", "\u00E4bcde\u2026"},
+                                         ErrorLineCase{"exactlyAtTheLimit", "abcde", "abcde"},
+                                         ErrorLineCase{"invalidBytesAreReplaced", "a\xff\xc3(", "a\uFFFD\uFFFD("},
+                                         ErrorLineCase{"lineBreaksBecomeSpaces", "a\nb\tc", "a b c"},
+                                         ErrorLineCase{"otherControlsBecomeSpaces", "a\x1b\u0085\u2028", "a   "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnicodeText, ErrorLineOfAHugeDescriptionStaysShort) {
     const std::string huge = "cannot parse " + std::string(10 * 1024 * 1024, 'x') + "\xff";
