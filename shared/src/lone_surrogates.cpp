@@ -1,5 +1,7 @@
 #include "lone_surrogates.h"
 
+#include "hex_digit.h"
+
 #include <cstdint>
 
 namespace tandrel {
@@ -8,23 +10,13 @@ namespace {
 constexpr std::string_view replacementEscape = "\\uFFFD";
 constexpr std::size_t escapeLength = 6; // "\uXXXX"
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape at the offset.
 std::optional<std::uint16_t> escapedCodeUnit(std::string_view json, std::size_t offset) {
     if (offset + escapeLength > json.size() || json[offset] != '\\' || json[offset + 1] != 'u')
         return std::nullopt;
     std::uint16_t unit = 0;
     for (std::size_t i = offset + 2; i < offset + escapeLength; ++i) {
-        const int digit = hexDigit(json[i]);
+        const int digit = hexValue(json[i]);
         if (digit < 0)
             return std::nullopt;
         unit = static_cast<std::uint16_t>(unit * 16 + digit);

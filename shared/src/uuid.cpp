@@ -1,5 +1,7 @@
 #include "tandrel/uuid.h"
 
+#include "hex_digit.h"
+
 #include <cerrno>
 #include <sys/random.h>
 #include <system_error>
@@ -11,16 +13,6 @@ constexpr char hexDigits[] = "0123456789ABCDEF";
 
 bool isHyphenPosition(std::size_t i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void fillRandom(std::array<std::uint8_t, 16>& bytes) {

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tandrel {
+
+// The value of a hexadecimal digit in either letter case, or -1.
+inline int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace tandrel
