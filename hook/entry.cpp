@@ -67,7 +67,7 @@ tandrel::HookInput decodeInput(std::string_view bytes, const tandrel::FileIPC& i
     } catch (const std::exception& error) {
         if (!namesPreToolUse(bytes))
             throw;
-        report(ipc, error.what(), " \u2014 blocked");
+        report(ipc, error.what(), " — blocked");
         finish(2);
     }
 }

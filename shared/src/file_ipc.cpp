@@ -62,7 +62,8 @@ std::optional<std::string> readOwnRegularFile(const std::filesystem::path& file)
     try {
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
             contents = readToEnd(fd);
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // An unreadable answer is no answer; the descriptor is closed below.
     }
     ::close(fd);
     return contents;
