@@ -12,6 +12,16 @@
 #include <QTcpServer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <ostream>
+
+namespace quillnest {
+
+// Failure messages name the status instead of dumping its bytes.
+void PrintTo(const UsageStatus& status, std::ostream* out) {
+    *out << "status " << int(status.kind) << " \"" << status.message.toStdString() << '"';
+}
+
+} // namespace quillnest
 
 namespace {
 
@@ -327,7 +337,8 @@ TEST_P(UsageServiceMalformedBody, EmptiesTheLimitsAndCountsAsSuccess) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, UsageServiceMalformedBody,
                          testing::Values(MalformedCase{"html", "<html>busy</html>"}, MalformedCase{"empty", ""},
-                                         MalformedCase{"noLimits", R"({"five_hour": {"utilization": 20}})"}),
+                                         MalformedCase{"noLimitsNorWindows",
+                                                       R"({"five_hour": null, "extra_usage": {"utilization": 20}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UsageServiceTest, RefreshIfStaleFetchesAtMostOncePerMinute) {
@@ -460,6 +471,88 @@ TEST_F(UsageServiceTest, UnchangedValuesAnnounceNothing) {
     EXPECT_EQ(limitChanges.count(), 1);
     EXPECT_EQ(percentChanges.count(), 1);
 }
+
+struct AnswerShapeCase {
+    const char* name;
+    QByteArray body;
+    QList<UsageLimit> expected;
+};
+
+QDateTime utcAt(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond), QTimeZone::utc());
+}
+
+UsageLimit limitOf(const char16_t* kind, qint64 percent, std::optional<QDateTime> resetsAt = std::nullopt,
+                   Severity severity = Severity::normal) {
+    return {QString::fromUtf16(kind), percent, severity, resetsAt};
+}
+
+// The body the endpoint answers Claude Code accounts with: one object per window.
+const QByteArray windowsBody = R"({
+    "five_hour": {"utilization": 61.0, "resets_at": "2026-01-28T07:59:59.571404+00:00"},
+    "seven_day": {"utilization": 22.0, "resets_at": "2026-02-03T09:59:59.571468+00:00"},
+    "seven_day_opus": null,
+    "seven_day_sonnet": {"utilization": 1.0, "resets_at": "2026-01-08T14:59:59.600981+00:00"},
+    "seven_day_oauth_apps": null,
+    "extra_usage": {"is_enabled": false, "monthly_limit": null, "used_credits": null, "utilization": null}
+})";
+
+class UsageServiceAnswerShape : public UsageServiceTest, public testing::WithParamInterface<AnswerShapeCase> {};
+
+TEST_P(UsageServiceAnswerShape, GivesTheLimitsInTheirOrder) {
+    writeAgentLogin("agent-token");
+    server.script({{200, GetParam().body}});
+
+    auto service = startedService();
+
+    EXPECT_EQ(service->status().kind, UsageStatus::Kind::ok);
+    EXPECT_EQ(service->limits(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, UsageServiceAnswerShape,
+    testing::Values(
+        AnswerShapeCase{"limitsArray", threeLimits, threeLimitsParsed},
+        AnswerShapeCase{"windows",
+                        windowsBody,
+                        {limitOf(u"session", 61, utcAt(2026, 1, 28, 7, 59, 59, 571)),
+                         limitOf(u"weekly_all", 22, utcAt(2026, 2, 3, 9, 59, 59, 571)),
+                         limitOf(u"weekly_scoped", 1, utcAt(2026, 1, 8, 14, 59, 59, 601))}},
+        AnswerShapeCase{"onlyNullWindows",
+                        R"({"five_hour": null, "seven_day": null, "seven_day_opus": null, "seven_day_sonnet": null})",
+                        {}},
+        AnswerShapeCase{"stringUtilizationSkipped",
+                        R"({"five_hour": {"utilization": "61"}, "seven_day": {"utilization": 22}})",
+                        {limitOf(u"weekly_all", 22)}},
+        AnswerShapeCase{"utilizationRoundedToTheNearestPercent",
+                        R"({"five_hour": {"utilization": 99.5}, "seven_day": {"utilization": 0.4}})",
+                        {limitOf(u"session", 100), limitOf(u"weekly_all", 0)}},
+        AnswerShapeCase{"resetWithMicrosecondsAndOffset",
+                        R"({"five_hour": {"utilization": 5, "resets_at": "2026-01-28T09:59:59.571404+02:00"}})",
+                        {limitOf(u"session", 5, utcAt(2026, 1, 28, 7, 59, 59, 571))}},
+        AnswerShapeCase{"limitsArrayWinsOverWindows",
+                        R"({"five_hour": {"utilization": 61}, "limits": [{"kind": "session", "percent": 7}]})",
+                        {limitOf(u"session", 7)}},
+        AnswerShapeCase{"secondScopedWindowKeepsItsKey",
+                        R"({"seven_day_sonnet": {"utilization": 3}, "seven_day_opus": {"utilization": 9},
+                            "seven_day": {"utilization": 22}})",
+                        {limitOf(u"weekly_all", 22), limitOf(u"weekly_scoped", 3), limitOf(u"seven_day_opus", 9)}},
+        AnswerShapeCase{"sessionAndWeekLeadOthersKeepBodyOrder",
+                        R"({"seven_day_oauth_apps": {"utilization": 4}, "seven_day": {"utilization": 22},
+                            "a_new_window": {"utilization": 8}, "five_hour": {"utilization": 61}})",
+                        {limitOf(u"session", 61), limitOf(u"weekly_all", 22), limitOf(u"seven_day_oauth_apps", 4),
+                         limitOf(u"a_new_window", 8)}},
+        AnswerShapeCase{"windowSeverityWhenRecognised",
+                        R"({"five_hour": {"utilization": 95, "severity": "critical"},
+                            "seven_day": {"utilization": 80, "severity": "high"}})",
+                        {limitOf(u"session", 95, std::nullopt, Severity::critical), limitOf(u"weekly_all", 80)}},
+        AnswerShapeCase{"wrongTypesAndExtraUsageSkipped",
+                        R"({"five_hour": 61, "seven_day": [22], "seven_day_opus": {"utilization": null},
+                            "seven_day_sonnet": {"utilization": true}, "extra_usage": {"utilization": 50},
+                            "huge": {"utilization": 1e300}, "note": "x", "count": 3,
+                            "seven_day_cowork": {"utilization": 12}})",
+                        {limitOf(u"seven_day_cowork", 12)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BaseUrlCase {
     const char* name;
