@@ -1,10 +1,11 @@
-# Platform facilities of the usage limits: the agent's stored login and the
-# application's own keychain item.
+# Platform facilities of the usage limits: the agent's stored login, the
+# application's own keychain item and a clock that runs on through suspend.
 find_package(Qt6Keychain REQUIRED)
 
 add_library(quillnest_usage_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/agent_credentials.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux_agent_credentials.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux_continuous_clock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_agent_credentials.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_keychain_secret_store.cpp
 )

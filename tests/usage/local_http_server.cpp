@@ -10,10 +10,14 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 401:
         return "Unauthorized";
     case 403:
         return "Forbidden";
+    case 407:
+        return "Proxy Authentication Required";
     case 500:
         return "Internal Server Error";
     default:
@@ -81,8 +85,8 @@ void LocalHttpServer::answer(QTcpSocket* socket) {
     }
     socket->write("HTTP/1.1 " + QByteArray::number(m_last.status) + ' ' + reasonPhrase(m_last.status) + "\r\n" +
                   "Content-Type: application/json\r\nContent-Length: " +
-                  QByteArray::number(m_last.body.size() + (m_last.cutShort ? 100 : 0)) +
-                  "\r\nConnection: close\r\n\r\n" + m_last.body);
+                  QByteArray::number(m_last.body.size() + (m_last.cutShort ? 100 : 0)) + "\r\nConnection: close\r\n" +
+                  m_last.headers + "\r\n" + m_last.body);
     socket->disconnectFromHost();
 }
 

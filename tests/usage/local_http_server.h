@@ -23,7 +23,8 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
-        bool cutShort = false; // announce more bytes than are sent, then close
+        bool cutShort = false;   // announce more bytes than are sent, then close
+        QByteArray headers = {}; // further header lines, each ending in "\r\n"
     };
 
     struct Request {

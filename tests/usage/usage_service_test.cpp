@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -64,6 +65,11 @@ protected:
         dependencies.clock = [this] {
             return now;
         };
+        dependencies.continuousClock = [this] {
+            return continuousNow;
+        };
+        dependencies.requestTimeout = requestTimeout;
+        dependencies.loopCheckInterval = loopCheckInterval;
         return std::make_unique<UsageService>(std::move(dependencies));
     }
 
@@ -105,6 +111,9 @@ protected:
     std::shared_ptr<testing_support::CountingAgentCredentials> credentials =
         std::make_shared<testing_support::CountingAgentCredentials>(credentialsFile());
     QDateTime now = startTime;
+    std::chrono::nanoseconds continuousNow{};
+    std::optional<std::chrono::milliseconds> requestTimeout;
+    std::optional<std::chrono::milliseconds> loopCheckInterval;
 };
 
 TEST_F(UsageServiceTest, FirstStartWithoutCacheIsLoadingUntilTheFirstRefreshEnds) {
@@ -275,44 +284,91 @@ TEST_P(UsageServiceUnexpectedStatus, KeepsTheLastGoodValuesAndNamesTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, UsageServiceUnexpectedStatus,
                          testing::Values(UnexpectedStatusCase{"serverError", 500},
+                                         UnexpectedStatusCase{"proxyAuthenticationRequired", 407},
                                          UnexpectedStatusCase{"tooManyRequests", 429},
                                          UnexpectedStatusCase{"badRequest", 400},
                                          UnexpectedStatusCase{"notFound", 404}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UsageServiceTest, TransportErrorKeepsCachedValuesAndNeverShowsTheToken) {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QUrl nobodyListens(u"http://127.0.0.1:%1"_s.arg(closed.serverPort()));
-    closed.close();
+enum class Endpoint { refusedPort, silentServer, plainServerForTls, bodyCutShort };
+
+struct FailedExchangeCase {
+    const char* name;
+    Endpoint endpoint;
+    QString text;
+};
+
+class UsageServiceFailedExchange : public UsageServiceTest, public testing::WithParamInterface<FailedExchangeCase> {
+protected:
+    QUrl endpointFor(Endpoint endpoint) {
+        switch (endpoint) {
+        case Endpoint::refusedPort: {
+            QTcpServer closed;
+            EXPECT_TRUE(closed.listen(QHostAddress::LocalHost));
+            return QUrl(u"http://127.0.0.1:%1"_s.arg(closed.serverPort()));
+        }
+        case Endpoint::silentServer:
+            EXPECT_TRUE(silent.listen(QHostAddress::LocalHost));
+            return QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+        case Endpoint::plainServerForTls:
+            // Plain HTTP where a TLS client waits for the server's hello.
+            EXPECT_TRUE(plain.listen(QHostAddress::LocalHost));
+            QObject::connect(&plain, &QTcpServer::newConnection, &plain, [this] {
+                while (QTcpSocket* socket = plain.nextPendingConnection())
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+            });
+            return QUrl(u"https://127.0.0.1:%1"_s.arg(plain.serverPort()));
+        case Endpoint::bodyCutShort:
+            server.script({{200, R"({"limits": [{"kind": "session", "percent": 9)", true}});
+            return server.baseUrl();
+        }
+        return {};
+    }
+
+    QTcpServer silent; // accepts connections and never answers
+    QTcpServer plain;
+};
+
+TEST_P(UsageServiceFailedExchange, ShowsAShortGermanTextAndKeepsTheCachedValues) {
     writeAgentLogin("secret-agent-token");
     writeCache(cachedLimits, startTime.addDays(-1));
+    requestTimeout = std::chrono::milliseconds(500);
+    const QUrl endpoint = endpointFor(GetParam().endpoint);
 
     QStringList messages;
     static QStringList* captured = nullptr;
     captured = &messages;
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& message) { captured->append(message); });
-    auto service = startedService(nobodyListens);
+    auto service = startedService(endpoint);
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(service->status().kind, UsageStatus::Kind::error);
-    EXPECT_FALSE(service->status().message.isEmpty());
+    EXPECT_EQ(service->status(), UsageStatus::error(GetParam().text));
     EXPECT_EQ(service->limits(), cachedLimits);
     EXPECT_EQ(service->lastUpdated(), startTime.addDays(-1));
-    for (const QString& text : messages + QStringList{service->status().message})
+    for (const QString& text : messages)
         EXPECT_FALSE(text.contains(u"secret-agent-token"_s)) << text.toStdString();
 }
 
-TEST_F(UsageServiceTest, BodyCutShortIsATransportErrorNotAnEmptyAnswer) {
+INSTANTIATE_TEST_SUITE_P(
+    Exchanges, UsageServiceFailedExchange,
+    testing::Values(FailedExchangeCase{"refusedPort", Endpoint::refusedPort, u"Verbindung abgelehnt"_s},
+                    FailedExchangeCase{"serverNeverAnswers", Endpoint::silentServer, u"Zeitüberschreitung"_s},
+                    FailedExchangeCase{"tlsToAPlainServer", Endpoint::plainServerForTls, u"TLS-Fehler"_s},
+                    FailedExchangeCase{"bodyCutShort", Endpoint::bodyCutShort, u"Netzwerkfehler"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UsageServiceTest, RedirectElsewhereIsNotFollowedWithTheToken) {
+    LocalHttpServer elsewhere;
+    elsewhere.script({{200, threeLimits}});
     writeAgentLogin("agent-token");
-    server.script({{200, threeLimits}, {200, R"({"limits": [{"kind": "session", "percent": 9)", true}});
+    server.script({{302, {}, false, "Location: " + elsewhere.baseUrl().toEncoded() + "/api/oauth/usage\r\n"}});
+
     auto service = startedService();
 
-    waitForRefresh(*service, [&service] { service->refreshNow(); });
-
-    EXPECT_EQ(service->status().kind, UsageStatus::Kind::error);
-    EXPECT_EQ(service->limits(), threeLimitsParsed);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the token went to another origin";
+    EXPECT_EQ(service->status(), UsageStatus::error(u"HTTP 302"_s));
+    EXPECT_EQ(service->cachedToken(), u"agent-token"_s) << "a redirect is no rejection of the token";
 }
 
 struct MalformedCase {
@@ -553,6 +609,23 @@ INSTANTIATE_TEST_SUITE_P(
                             "seven_day_cowork": {"utilization": 12}})",
                         {limitOf(u"seven_day_cowork", 12)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UsageServiceTest, LoopRefreshesAtOnceWhenItsPeriodPassedWhileTheMachineSlept) {
+    loopCheckInterval = std::chrono::milliseconds(1);
+    writeAgentLogin("agent-token");
+    server.script({{200, threeLimits}});
+    auto service = startedService();
+    ASSERT_EQ(server.requests().size(), 1);
+
+    // Two hours asleep: the continuous clock and the wall clock moved on, the
+    // monotonic clock that timers count did not.
+    continuousNow += std::chrono::hours(2);
+    now = now.addSecs(2 * 3600);
+    waitForRefresh(*service, [] {});
+
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(service->lastAttempt(), now);
+}
 
 struct BaseUrlCase {
     const char* name;
