@@ -53,11 +53,11 @@ private:
     QColor m_tint;
 };
 
+// Abbreviated German date and short time, "31. Jan. 2025, 13:00", whatever
+// the system's locale: the text around it is German too.
 QString resetDateText(const QDateTime& resetsAt) {
-    const QLocale locale;
-    const QDateTime local = resetsAt.toLocalTime();
-    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return QLocale(QLocale::German, QLocale::Germany)
+        .toString(resetsAt.toLocalTime(), QStringLiteral("d. MMM yyyy, HH:mm"));
 }
 
 } // namespace

@@ -131,6 +131,11 @@ UsageSectionView::UsageSectionView(UsageSource& usage, QWidget* parent)
     rebuild();
 }
 
+void UsageSectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_usage.refreshIfStale();
+}
+
 void UsageSectionView::setClock(RelativeTimeText::Clock clock) {
     m_clock = std::move(clock);
     m_lastUpdated->setClock(m_clock);

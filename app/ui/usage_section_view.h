@@ -17,7 +17,8 @@ class UsageSource;
 
 // The usage block of the tray panel: a header with the time of the last
 // update and a refresh button, one row per limit, and a line that says why
-// values are stale or missing.
+// values are stale or missing. Asks for fresh figures whenever it is shown,
+// which includes every opening of the panel.
 class UsageSectionView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ public:
     // Relative time of the last update; empty when it is unknown.
     QString lastUpdatedText() const;
     QToolButton* refreshButton() const { return m_refresh; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();

@@ -37,4 +37,8 @@ void UsageServiceSource::refreshNow() {
     m_service.refreshNow();
 }
 
+void UsageServiceSource::refreshIfStale() {
+    m_service.refreshIfStale();
+}
+
 } // namespace quillnest

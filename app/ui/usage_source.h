@@ -13,7 +13,7 @@ namespace quillnest {
 
 class UsageService;
 
-// What the usage display reads and the two things it asks for. The views
+// What the usage display reads and the things it asks for. The views
 // depend on this rather than on UsageService so that they can be shown in
 // any state of the service.
 class UsageSource : public QObject {
@@ -30,6 +30,8 @@ public:
     virtual void togglePreferredMenuBarKind(const QString& kind) = 0;
     // The user's refresh button.
     virtual void refreshNow() = 0;
+    // A view appeared: fetch unless the last attempt is less than a minute old.
+    virtual void refreshIfStale() = 0;
 
 signals:
     // Any of the values above changed.
@@ -48,6 +50,7 @@ public:
     std::optional<QString> preferredMenuBarKind() const override;
     void togglePreferredMenuBarKind(const QString& kind) override;
     void refreshNow() override;
+    void refreshIfStale() override;
 
 private:
     UsageService& m_service;

@@ -5,7 +5,7 @@
 namespace view_testing {
 
 // Usage values set by the test or the gallery; pinning behaves like the
-// service's, refreshing is only counted.
+// service's, refreshes are only counted.
 class FixedUsageSource final : public quillnest::UsageSource {
 public:
     QList<quillnest::UsageLimit> limits() const override { return m_limits; }
@@ -18,6 +18,7 @@ public:
         emit changed();
     }
     void refreshNow() override { ++refreshCount; }
+    void refreshIfStale() override { ++staleRefreshCount; }
 
     void set(QList<quillnest::UsageLimit> limits, quillnest::UsageStatus status,
              std::optional<QDateTime> lastUpdated = std::nullopt) {
@@ -28,6 +29,7 @@ public:
     }
 
     int refreshCount = 0;
+    int staleRefreshCount = 0;
 
 private:
     QList<quillnest::UsageLimit> m_limits;

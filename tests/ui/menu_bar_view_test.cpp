@@ -135,6 +135,16 @@ TEST_F(MenuBarViewTest, alleAblehnenDeniesEveryRequest) {
     EXPECT_TRUE(shown("emptyState"));
 }
 
+TEST_F(MenuBarViewTest, everyOpeningAsksForFreshUsageFigures) {
+    panel();
+    EXPECT_EQ(usage.staleRefreshCount, 1);
+
+    panel().hide();
+    panel().showBeside(QRect());
+    EXPECT_EQ(usage.staleRefreshCount, 2);
+    EXPECT_EQ(usage.refreshCount, 0) << "opening is no refresh by the user";
+}
+
 TEST_F(MenuBarViewTest, footerButtonsAskTheApplicationAndCloseThePanel) {
     for (const char* name : {"dashboardButton", "settingsButton", "quitButton"}) {
         QSignalSpy dashboard(&panel(), &MenuBarView::dashboardRequested);

@@ -8,6 +8,7 @@
 #include "usage/usage_service.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,15 @@ TEST_F(UsageSectionTest, clickingARowTogglesItsPin) {
         section().rows()[1]->toolTip().endsWith(QStringLiteral("\nKlicken: diesen Wert in der Menüleiste anzeigen")));
 }
 
+TEST_F(UsageSectionTest, asksForFreshFiguresWheneverItIsShown) {
+    section();
+    EXPECT_EQ(usage.staleRefreshCount, 1);
+    section().hide();
+    EXPECT_EQ(usage.staleRefreshCount, 1);
+    section().show();
+    EXPECT_EQ(usage.staleRefreshCount, 2);
+}
+
 TEST_F(UsageSectionTest, refreshButtonAsksForAFetch) {
     QToolButton* refresh = section().refreshButton();
     EXPECT_EQ(refresh->toolTip(), QStringLiteral("Jetzt aktualisieren"));
@@ -174,12 +184,35 @@ TEST(UsageGaugeTest, tapTogglesThePinAndTheHelpFollows) {
                   QStringLiteral(": 96 %\nKlicken: Menüleiste zeigt wieder automatisch den höchsten Wert"));
 }
 
-TEST(UsageHelpTextTest, namesTheResetDateWhenKnown) {
-    const QString text = usageHelpText(limit("weekly_all", 42, now), false);
-    EXPECT_TRUE(text.startsWith(limit("weekly_all", 0).longLabel() + QStringLiteral(": 42 % — Reset ")))
-        << text.toStdString();
-    EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+struct ResetDateCase {
+    const char* name;
+    QDateTime resetsAt; // local time
+    QLocale systemLocale;
+    const char* date;
+};
+
+class UsageHelpTextTest : public testing::TestWithParam<ResetDateCase> {
+protected:
+    void SetUp() override { QLocale::setDefault(GetParam().systemLocale); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_P(UsageHelpTextTest, namesTheResetDateAbbreviatedInGerman) {
+    const UsageLimit weekly = limit("weekly_all", 42, GetParam().resetsAt);
+    EXPECT_EQ(usageHelpText(weekly, false), weekly.longLabel() + QStringLiteral(": 42 % — Reset ") +
+                                                QString::fromUtf8(GetParam().date) +
+                                                QStringLiteral("\nKlicken: diesen Wert in der Menüleiste anzeigen"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, UsageHelpTextTest,
+    testing::Values(ResetDateCase{"january", QDateTime(QDate(2025, 1, 31), QTime(13, 0)), QLocale(QLocale::German),
+                                  "31. Jan. 2025, 13:00"},
+                    ResetDateCase{"marchInTheMorning", QDateTime(QDate(2025, 3, 3), QTime(9, 5)),
+                                  QLocale(QLocale::German), "3. März 2025, 09:05"},
+                    ResetDateCase{"englishSystemLocale", QDateTime(QDate(2025, 9, 30), QTime(23, 59)),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), "30. Sept. 2025, 23:59"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The application's service behind the section: its cached limits and the
 // status of its first fetch, in a HOME without the agent's login.
