@@ -1,13 +1,15 @@
 // Arbitrary bytes as each JSON document of the usage limits: the usage
 // endpoint's answer, the cache kept across restarts and the agent's stored
-// login. None may crash; a cache record must survive its own encoding, and a
-// login yields a non-empty token or none at all.
+// login. None may crash; a cache record must survive its own encoding, so must
+// the limits read from any answer, and a login yields a non-empty token or
+// none at all.
 
 #include "platform/agent_credentials.h"
 #include "usage/persisted_usage.h"
 #include "usage/usage_service.h"
 
 #include <QByteArray>
+#include <QTimeZone>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,6 +18,14 @@ namespace {
 void requireCacheRoundTrip(const QByteArray& bytes) {
     const auto usage = quillnest::PersistedUsage::fromJson(bytes);
     if (usage && quillnest::PersistedUsage::fromJson(usage->toJson()) != usage)
+        std::abort();
+}
+
+// Whatever the endpoint's answer yields is kept in the cache across restarts.
+void requireLimitsSurviveTheCache(const QByteArray& bytes) {
+    const quillnest::PersistedUsage usage{quillnest::UsageService::parseLimits(bytes),
+                                          QDateTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc())};
+    if (quillnest::PersistedUsage::fromJson(usage.toJson()) != usage)
         std::abort();
 }
 
@@ -29,7 +39,7 @@ void requireTokenOnlyWhenFound(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    quillnest::UsageService::parseLimits(bytes);
+    requireLimitsSurviveTheCache(bytes);
     requireCacheRoundTrip(bytes);
     requireTokenOnlyWhenFound(bytes);
     return 0;
