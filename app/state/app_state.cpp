@@ -8,6 +8,7 @@
 #include "platform/silent_notifier.h"
 #include "sessions/transcript_path.h"
 #include "state/request_notification.h"
+#include "sessions/session_override_pruning.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
 
@@ -78,7 +79,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_clock(std::move(dependencies.clock))
     , m_configSwitches(m_ipc.configFile())
     , m_fileWatcher(m_ipc)
-    , m_cloudSync(std::make_unique<CloudSyncManager>(std::move(dependencies.cloudDatabase), m_hostName, m_clock)) {
+    , m_cloudSync(std::make_unique<CloudSyncManager>(std::move(dependencies.cloudDatabase), m_hostName, m_clock))
+    , m_terminalResume(std::move(dependencies.terminalLauncher), m_ipc.baseDirectory() / "resume") {
     m_isSetupComplete = QSettings().value(setupCompleteKey, false).toBool();
     const auto config = loadConfig();
     m_sessionOverrides = config.sessionOverrides;
@@ -375,6 +377,23 @@ void AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
 
 void AppState::setSessionOverride(const std::string& sessionId, std::optional<bool> value) {
     adoptOverrides(m_configSwitches.setSessionOverride(sessionId, value));
+}
+
+void AppState::pruneSessionOverrides(const std::set<std::string>& keeping) {
+    try {
+        if (quillnest::pruneSessionOverrides(m_ipc.configFile(), keeping).empty())
+            return;
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    adoptOverrides(loadConfig());
+}
+
+void AppState::resumeInTerminal(const std::string& sessionId, const std::optional<std::string>& workingDirectory,
+                                const std::optional<std::string>& name) {
+    if (const auto error = m_terminalResume.resumeInTerminal(sessionId, workingDirectory, name))
+        printDiagnostic(QStringLiteral("Resume-Script konnte nicht geschrieben werden: ") + QString::fromUtf8(*error));
 }
 
 void AppState::adoptOverrides(const tandrel::TandrelConfig& config) {

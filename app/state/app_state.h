@@ -11,6 +11,8 @@
 #include "sessions/transcript_reader.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
+#include "platform/terminal_launcher.h"
+#include "sessions/terminal_resume.h"
 
 #include <QObject>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,8 @@ public:
         std::shared_ptr<Notifier> notifier;
         // Keeps the installed hook current; absent when no hook is bundled.
         std::shared_ptr<HookInstaller> installer;
+        // Where resume scripts open and running sessions are revealed.
+        std::shared_ptr<const TerminalLauncher> terminalLauncher = defaultTerminalLauncher();
         // Names this computer in responses and records.
         std::string hostName = defaultHostName();
         Clock clock = &tandrel::currentTime;
@@ -86,6 +91,8 @@ public:
     std::optional<CDSession> session(const CDApprovalRequest& request) const;
     FileWatcher& fileWatcher() { return m_fileWatcher; }
     CloudSyncManager& cloudSync() { return *m_cloudSync; }
+    const tandrel::FileIPC& ipc() const { return m_ipc; }
+    const TerminalResume& terminalResume() const { return m_terminalResume; }
 
     void setModelContext(Store* store);
     void setSetupComplete(bool complete);
@@ -97,6 +104,10 @@ public:
     void approveAll();
     void denyAll();
     void setSessionOverride(const std::string& sessionId, std::optional<bool> value);
+    // Drops the overrides of sessions the scanner no longer lists.
+    void pruneSessionOverrides(const std::set<std::string>& keeping);
+    void resumeInTerminal(const std::string& sessionId, const std::optional<std::string>& workingDirectory,
+                          const std::optional<std::string>& name);
     void clearCompletedHistory();
     void updateSessionTranscript(CDSession& session);
     std::optional<std::string> derivedTranscriptPath(const CDSession& session) const;
@@ -144,6 +155,7 @@ private:
     FileWatcher m_fileWatcher;
     TranscriptReader m_transcriptReader;
     std::unique_ptr<CloudSyncManager> m_cloudSync;
+    TerminalResume m_terminalResume;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;
 
