@@ -2,8 +2,8 @@
 
 #include "tandrel/unicode_text.h"
 
+#include <QList>
 #include <QString>
-#include <QStringIterator>
 
 namespace quillnest {
 namespace {
@@ -41,9 +41,8 @@ bool isLetterOrDigit(char32_t scalar) {
 // A character (grapheme cluster) counts by its first scalar, so "é" written
 // as e and a combining accent stays one letter.
 bool startsWithLetterOrDigit(const std::string& character) {
-    const QString text = QString::fromStdString(character);
-    QStringIterator scalars(text);
-    return scalars.hasNext() && isLetterOrDigit(scalars.next());
+    const auto scalars = QString::fromStdString(character).toUcs4();
+    return !scalars.isEmpty() && isLetterOrDigit(scalars.first());
 }
 
 std::string changeDirectoryLine(const std::string& directory) {

@@ -46,7 +46,7 @@ public:
         SessionMetaCache metaCache;
     };
 
-    explicit SessionScanner(Dependencies dependencies = {}, QObject* parent = nullptr);
+    explicit SessionScanner(Dependencies dependencies, QObject* parent = nullptr);
 
     static std::filesystem::path defaultProjectsDirectory();
 
