@@ -6,9 +6,9 @@
 #include "tool_live_agent_probe.h"
 
 #include <QSignalSpy>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace quillnest {

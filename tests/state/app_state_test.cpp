@@ -3,7 +3,10 @@
 #include "hook_process.h"
 #include "in_memory_cloud_database.h"
 
+#include <QSignalSpy>
 #include <chrono>
+#include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using app_state_testing::AppStateFixture;
@@ -223,6 +226,32 @@ TEST_F(AppStateTest, WithoutStoreNothingIsStoredAndTheFileStays) {
     EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(request.id)));
     state.refresh();
     EXPECT_TRUE(state.pendingRequests().empty());
+}
+
+TEST_F(AppStateTest, PruningDropsTheOverridesOfSessionsNoLongerListed) {
+    tandrel::TandrelConfig config = tandrel::TandrelConfig::load(ipc.configFile());
+    config.sessionOverrides = {{"listed", false}, {"gone", true}};
+    writeConfig(config);
+    auto state = start();
+    QSignalSpy changed(state.get(), &AppState::sessionOverridesChanged);
+
+    state->pruneSessionOverrides({"listed"});
+    state->pruneSessionOverrides({"listed"});
+
+    const std::map<std::string, bool> pruned{{"listed", false}};
+    EXPECT_EQ(state->sessionOverrides(), pruned);
+    EXPECT_EQ(tandrel::TandrelConfig::load(ipc.configFile()).sessionOverrides, pruned);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(AppStateTest, AResumeScriptThatCannotBeWrittenIsReportedOnStandardOutput) {
+    auto state = start();
+    std::ofstream(ipc.baseDirectory() / "resume") << "kein Ordner";
+
+    testing::internal::CaptureStdout();
+    state->resumeInTerminal("0F3C2A19-7B4E-4C1D-9A8B-123456789ABC", std::nullopt, "demo");
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::StartsWith("Resume-Script konnte nicht geschrieben werden: "));
 }
 
 } // namespace
