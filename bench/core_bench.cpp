@@ -2,6 +2,7 @@
 // fetches and inserts, and the watcher's hand-over to the main thread.
 #include "core/file_watcher.h"
 #include "core/store.h"
+#include "scratch_directory.h"
 #include "sessions/transcript_reader.h"
 #include "tandrel/ipc_coding.h"
 
@@ -18,15 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path scratchDirectory() {
-    static const auto directory = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillnest-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return directory;
-}
+using bench_support::scratchDirectory;
 
 // ---- Transcript reader -----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Figures of the session scanner: a scan over many transcripts whose cache is
 // current, and the live-agent probe through /proc beside the three tools.
 #include "proc_live_agent_probe.h"
+#include "scratch_directory.h"
 #include "session_scanner.h"
 #include "tool_live_agent_probe.h"
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -17,19 +17,9 @@ extern char** environ;
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const tandrel::Timestamp now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
 
-std::filesystem::path scratchDirectory() {
-    static const auto directory = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillnest-sessions-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return directory;
-}
+using bench_support::scratchDirectory;
 
 class NoAgents final : public quillnest::LiveAgentProbe {
 public:
@@ -95,21 +85,15 @@ SleepingProcesses& sleepingProcesses() {
     return processes;
 }
 
-void ProcProbe(benchmark::State& state) {
+template <typename Probe>
+void LiveAgentProbe(benchmark::State& state) {
     sleepingProcesses();
-    const quillnest::ProcLiveAgentProbe probe;
+    const Probe probe;
     for (auto _ : state)
         benchmark::DoNotOptimize(probe.liveAgentTerminals());
 }
-BENCHMARK(ProcProbe)->Unit(benchmark::kMillisecond);
-
-void ToolProbe(benchmark::State& state) {
-    sleepingProcesses();
-    const quillnest::ToolLiveAgentProbe probe;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(probe.liveAgentTerminals());
-}
-BENCHMARK(ToolProbe)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(LiveAgentProbe, quillnest::ProcLiveAgentProbe)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(LiveAgentProbe, quillnest::ToolLiveAgentProbe)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
