@@ -16,7 +16,7 @@ std::optional<std::string> TmuxPaneReveal::paneOn(const std::string& tty) const 
     std::string line;
     while (std::getline(lines, line)) {
         const auto space = line.rfind(' ');
-        if (space != std::string::npos && line.compare(0, space, tty) == 0 && space == tty.size())
+        if (space != std::string::npos && line.substr(0, space) == tty)
             return line.substr(space + 1);
     }
     return std::nullopt;
