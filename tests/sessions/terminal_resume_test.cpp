@@ -5,10 +5,11 @@
 #include "tool_runner.h"
 
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillnest {
 namespace {
@@ -182,6 +183,41 @@ TEST_F(Resume, ReportsAScriptThatCannotBeWritten) {
     const TerminalResume blocked(std::make_shared<LinuxTerminalLauncher>(), home.path() / "blocked/resume");
 
     EXPECT_TRUE(blocked.resumeInTerminal(id, std::nullopt, std::nullopt).has_value());
+}
+
+// The asynchronous reveal against a private tmux server.
+class RevealAsync : public testing::Test {
+protected:
+    void SetUp() override { tmux({"-f", "/dev/null", "new-session", "-d", "-s", "eins"}); }
+    void TearDown() override { tmux({"kill-server"}); }
+
+    std::string tmux(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"-L", socket});
+        auto output = runTool("/usr/bin/tmux", arguments).value_or("");
+        return output.substr(0, output.find('\n'));
+    }
+
+    // The result and the thread it arrived on.
+    std::pair<std::optional<bool>, QThread*> reveal(const std::string& tty) const {
+        std::pair<std::optional<bool>, QThread*> delivered{std::nullopt, nullptr};
+        QObject context;
+        resume.revealTerminalTab(tty, &context, [&](bool found) { delivered = {found, QThread::currentThread()}; });
+        for (int attempt = 0; attempt < 1000 && !delivered.first; ++attempt)
+            QTest::qWait(10);
+        return delivered;
+    }
+
+    const std::string socket = "quillnest-async-" + std::to_string(getpid());
+    const TerminalResume resume{std::make_shared<LinuxTerminalLauncher>(TmuxPaneReveal({"-L", socket})),
+                                "/nonexistent"};
+};
+
+TEST_F(RevealAsync, DeliversTheResultOnTheCallersThread) {
+    const auto found = reveal(tmux({"display", "-p", "-t", "eins", "#{pane_tty}"}));
+    EXPECT_EQ(found.first, true);
+    EXPECT_EQ(found.second, QThread::currentThread());
+
+    EXPECT_EQ(reveal("/dev/pts/999999").first, false);
 }
 
 } // namespace
