@@ -239,10 +239,5 @@ BENCHMARK(watcherHandOver)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iter
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchDirectory(), ignored);
-    return 0;
+    return bench_support::runBenchmarks(argc, argv);
 }

@@ -98,10 +98,5 @@ BENCHMARK_TEMPLATE(LiveAgentProbe, quillnest::ToolLiveAgentProbe)->Unit(benchmar
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchDirectory(), ignored);
-    return 0;
+    return bench_support::runBenchmarks(argc, argv);
 }
