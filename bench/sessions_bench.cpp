@@ -1,9 +1,9 @@
 // Figures of the session scanner: a scan over many transcripts whose cache is
 // current, and the live-agent probe through /proc beside the three tools.
-#include "proc_live_agent_probe.h"
+#include "platform/proc_live_agent_probe.h"
+#include "platform/tool_live_agent_probe.h"
 #include "scratch_directory.h"
-#include "session_scanner.h"
-#include "tool_live_agent_probe.h"
+#include "sessions/session_scanner.h"
 
 #include <benchmark/benchmark.h>
 #include <csignal>

@@ -2,7 +2,7 @@
 // the parsers must never fail, and every terminal they report must be a
 // device path.
 
-#include "tool_live_agent_probe.h"
+#include "platform/tool_live_agent_probe.h"
 
 #include <cstdint>
 #include <cstdlib>

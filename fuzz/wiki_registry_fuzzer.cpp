@@ -1,7 +1,7 @@
 // Arbitrary bytes as the workspace wiki's registry. Loading never fails, and
 // every directory it yields is absolute.
 
-#include "wiki_link.h"
+#include "sessions/wiki_link.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "linux_terminal_launcher.h"
+#include "platform/linux_terminal_launcher.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "terminal_launcher.h"
-#include "tmux_pane_reveal.h"
-#include "x11_window_reveal.h"
+#include "platform/terminal_launcher.h"
+#include "platform/tmux_pane_reveal.h"
+#include "platform/x11_window_reveal.h"
 
 namespace quillnest {
 

@@ -1,6 +1,6 @@
-#include "live_agent_probe.h"
+#include "platform/live_agent_probe.h"
 
-#include "proc_live_agent_probe.h"
+#include "platform/proc_live_agent_probe.h"
 
 namespace quillnest {
 

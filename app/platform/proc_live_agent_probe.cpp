@@ -1,7 +1,7 @@
-#include "proc_live_agent_probe.h"
+#include "platform/proc_live_agent_probe.h"
 
-#include "proc_process.h"
-#include "terminal_device.h"
+#include "platform/proc_process.h"
+#include "platform/terminal_device.h"
 
 #include <algorithm>
 

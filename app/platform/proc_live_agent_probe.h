@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live_agent_probe.h"
+#include "platform/live_agent_probe.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "proc_process.h"
+#include "platform/proc_process.h"
 
 #include <algorithm>
 #include <array>

@@ -11,5 +11,4 @@ add_library(quillnest_sessions_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/tool_runner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_window_reveal.cpp
 )
-target_include_directories(quillnest_sessions_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(quillnest_sessions_platform PUBLIC Qt6::Core PRIVATE quillnest_flags)
+target_link_libraries(quillnest_sessions_platform PUBLIC quillnest_include_root Qt6::Core PRIVATE quillnest_flags)

@@ -1,4 +1,4 @@
-#include "terminal_device.h"
+#include "platform/terminal_device.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "tmux_pane_reveal.h"
+#include "platform/tmux_pane_reveal.h"
 
-#include "tool_runner.h"
+#include "platform/tool_runner.h"
 
 #include <sstream>
 

@@ -1,6 +1,6 @@
-#include "tool_live_agent_probe.h"
+#include "platform/tool_live_agent_probe.h"
 
-#include "tool_runner.h"
+#include "platform/tool_runner.h"
 
 #include <charconv>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "x11_window_reveal.h"
+#include "platform/x11_window_reveal.h"
 
-#include "proc_process.h"
-#include "terminal_device.h"
-#include "tool_runner.h"
+#include "platform/proc_process.h"
+#include "platform/terminal_device.h"
+#include "platform/tool_runner.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,4 +1,4 @@
-#include "resume_script.h"
+#include "sessions/resume_script.h"
 
 #include "tandrel/unicode_text.h"
 

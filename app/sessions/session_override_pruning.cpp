@@ -1,4 +1,4 @@
-#include "session_override_pruning.h"
+#include "sessions/session_override_pruning.h"
 
 #include "tandrel/atomic_file.h"
 #include "tandrel/ipc_coding.h"

@@ -1,6 +1,6 @@
-#include "session_scan_loop.h"
+#include "sessions/session_scan_loop.h"
 
-#include "session_scanner.h"
+#include "sessions/session_scanner.h"
 
 namespace quillnest {
 

@@ -1,8 +1,8 @@
-#include "session_scanner.h"
+#include "sessions/session_scanner.h"
 
+#include "sessions/transcript_reader.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/uuid.h"
-#include "transcript_reader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>

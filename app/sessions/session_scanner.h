@@ -1,8 +1,8 @@
 #pragma once
 
-#include "live_agent_probe.h"
-#include "scanned_session.h"
-#include "session_meta_cache.h"
+#include "platform/live_agent_probe.h"
+#include "sessions/scanned_session.h"
+#include "sessions/session_meta_cache.h"
 #include "tandrel/timestamp.h"
 
 #include <QFutureWatcher>

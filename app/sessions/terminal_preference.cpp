@@ -1,4 +1,4 @@
-#include "terminal_preference.h"
+#include "sessions/terminal_preference.h"
 
 #include <QSettings>
 #include <array>

@@ -1,6 +1,6 @@
-#include "terminal_resume.h"
+#include "sessions/terminal_resume.h"
 
-#include "resume_script.h"
+#include "sessions/resume_script.h"
 #include "tandrel/atomic_file.h"
 
 #include <QtConcurrent/QtConcurrentRun>

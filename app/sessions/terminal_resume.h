@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal_launcher.h"
-#include "terminal_preference.h"
+#include "platform/terminal_launcher.h"
+#include "sessions/terminal_preference.h"
 
 #include <QObject>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "wiki_link.h"
+#include "sessions/wiki_link.h"
 
 #include "tandrel/atomic_file.h"
 #include "tandrel/home_directory.h"

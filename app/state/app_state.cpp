@@ -6,9 +6,9 @@
 #include "platform/notifier.h"
 #include "platform/refusing_owner_authenticator.h"
 #include "platform/silent_notifier.h"
+#include "sessions/session_override_pruning.h"
 #include "sessions/transcript_path.h"
 #include "state/request_notification.h"
-#include "sessions/session_override_pruning.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
 

@@ -8,11 +8,11 @@
 #include "core/config_switches.h"
 #include "core/file_watcher.h"
 #include "core/store.h"
+#include "platform/terminal_launcher.h"
+#include "sessions/terminal_resume.h"
 #include "sessions/transcript_reader.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
-#include "platform/terminal_launcher.h"
-#include "sessions/terminal_resume.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "agent_process.h"
-#include "proc_live_agent_probe.h"
+#include "platform/proc_live_agent_probe.h"
+#include "platform/tool_live_agent_probe.h"
 #include "temporary_home.h"
-#include "tool_live_agent_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "agent_process.h"
-#include "linux_terminal_launcher.h"
+#include "platform/linux_terminal_launcher.h"
+#include "platform/tmux_pane_reveal.h"
+#include "platform/tool_runner.h"
+#include "platform/x11_window_reveal.h"
 #include "temporary_home.h"
-#include "tmux_pane_reveal.h"
-#include "tool_runner.h"
-#include "x11_window_reveal.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Runs under an X server of its own (xvfb-run): this test process plays the
 // terminal emulator, with a window and a shell on a pseudo-terminal.
 #include "agent_process.h"
+#include "platform/x11_window_reveal.h"
 #include "temporary_home.h"
-#include "x11_window_reveal.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "session_override_pruning.h"
+#include "sessions/session_override_pruning.h"
 #include "temporary_home.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "agent_process.h"
-#include "proc_live_agent_probe.h"
-#include "session_scan_loop.h"
-#include "session_scanner.h"
+#include "platform/proc_live_agent_probe.h"
+#include "platform/tool_live_agent_probe.h"
+#include "sessions/session_scan_loop.h"
+#include "sessions/session_scanner.h"
 #include "temporary_home.h"
-#include "tool_live_agent_probe.h"
 
 #include <QSignalSpy>
 #include <fcntl.h>

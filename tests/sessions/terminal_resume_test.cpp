@@ -1,8 +1,8 @@
-#include "linux_terminal_launcher.h"
-#include "resume_script.h"
+#include "platform/linux_terminal_launcher.h"
+#include "platform/tool_runner.h"
+#include "sessions/resume_script.h"
+#include "sessions/terminal_resume.h"
 #include "temporary_home.h"
-#include "terminal_resume.h"
-#include "tool_runner.h"
 
 #include <QSettings>
 #include <QTest>

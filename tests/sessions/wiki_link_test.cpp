@@ -1,5 +1,5 @@
+#include "sessions/wiki_link.h"
 #include "temporary_home.h"
-#include "wiki_link.h"
 
 #include <gtest/gtest.h>
 
