@@ -1,5 +1,6 @@
 #include "core/cloud_approval_record.h"
 
+#include "core/cloud_sync_manager.h"
 #include "core/qt_convert.h"
 
 namespace quillnest {
@@ -80,6 +81,16 @@ CloudFields decisionFields(bool approved, const QDateTime& respondedAt, const QS
     if (denyReason)
         fields[QStringLiteral("denyReason")] = *denyReason;
     return fields;
+}
+
+CloudRecordChange RemoteDecision::change() const {
+    CloudRecordChange change;
+    change.kind = CloudRecordChange::Kind::update;
+    change.recordType = QLatin1String(CloudSyncManager::recordType);
+    change.recordName = requestId;
+    change.fields = decisionFields(approved, respondedAt, responder, denyReason);
+    change.onlyWhile = std::pair{QStringLiteral("status"), statusField(tandrel::ApprovalStatus::pending)};
+    return change;
 }
 
 } // namespace quillnest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cloud_database.h"
 #include "platform/cloud_record.h"
 #include "tandrel/approval_status.h"
 #include "tandrel/timestamp.h"
@@ -48,5 +49,19 @@ QString statusField(tandrel::ApprovalStatus status);
 // another device alike; "denyReason" only when there is one.
 CloudFields decisionFields(bool approved, const QDateTime& respondedAt, const QString& respondedBy,
                            const std::optional<QString>& denyReason);
+
+// A decision made on another device (quillnest-remote, the web page): the one
+// conditional update that writes it into the request's record. It applies
+// only while the record is still pending, so a decision or expiry that got
+// there first is kept.
+struct RemoteDecision {
+    QString requestId;
+    bool approved = false;
+    QString responder;
+    std::optional<QString> denyReason;
+    QDateTime respondedAt;
+
+    CloudRecordChange change() const;
+};
 
 } // namespace quillnest

@@ -63,13 +63,9 @@ void RemoteClient::listPending() {
 
 void RemoteClient::decide(const RemoteCommand& command) {
     const bool approve = command.action == RemoteCommand::Action::approve;
-    CloudRecordChange change;
-    change.kind = CloudRecordChange::Kind::update;
-    change.recordType = QLatin1String(CloudSyncManager::recordType);
-    change.recordName = toQString(command.requestId.toString());
-    change.fields = decisionFields(approve, QDateTime::currentDateTimeUtc(), command.responder, command.denyReason);
-    // A request that was decided or expired in the meantime stays as it is.
-    change.onlyWhile = std::pair{QStringLiteral("status"), statusField(tandrel::ApprovalStatus::pending)};
+    const RemoteDecision decision{toQString(command.requestId.toString()), approve, command.responder,
+                                  command.denyReason, QDateTime::currentDateTimeUtc()};
+    const CloudRecordChange change = decision.change();
     const QString requestId = change.recordName;
     m_database->saveRecord(change, this, [this, approve, requestId](const CloudResult<CloudSaveOutcome>& result) {
         if (!result.ok()) {

@@ -1,0 +1,100 @@
+#include "approval_board.h"
+
+#include "cloud_sync_manager.h"
+#include "postgres_record_store.h"
+
+#include <algorithm>
+
+namespace quillnest {
+
+namespace {
+
+constexpr auto recentWindow = std::chrono::hours(1);
+
+tandrel::Timestamp timestampOf(const QDateTime& time) {
+    return tandrel::Timestamp(std::chrono::seconds(time.toSecsSinceEpoch()));
+}
+
+} // namespace
+
+ApprovalBoard::ApprovalBoard(PostgresConnection& connection, Clock clock)
+    : m_connection(connection)
+    , m_clock(std::move(clock)) {}
+
+CloudResult<BoardSnapshot> ApprovalBoard::snapshot() {
+    BoardSnapshot board;
+    board.now = m_clock();
+    auto pending = query({QStringLiteral("pending")}, "createdAt", pendingLimit);
+    if (!pending.ok()) {
+        return CloudResult<BoardSnapshot>::failure(pending.error());
+    }
+    auto decided = query({QStringLiteral("approved"), QStringLiteral("denied"), QStringLiteral("expired")},
+                         "respondedAt", recentLimit);
+    if (!decided.ok()) {
+        return CloudResult<BoardSnapshot>::failure(decided.error());
+    }
+    board.pending = pending.value();
+    const tandrel::Timestamp cutOff = timestampOf(board.now) - recentWindow;
+    std::copy_if(
+        decided.value().begin(), decided.value().end(), std::back_inserter(board.recentlyDecided),
+        [cutOff](const CloudApprovalRecord& record) { return record.respondedAt && *record.respondedAt >= cutOff; });
+    return CloudResult<BoardSnapshot>::success(std::move(board));
+}
+
+CloudResult<DecisionOutcome> ApprovalBoard::decide(RemoteDecision decision) {
+    decision.respondedAt = m_clock();
+    const CloudResult<CloudSaveOutcome> saved = postgres_record_store::updateRecord(m_connection, decision.change());
+    if (saved.ok() && saved.value() == CloudSaveOutcome::saved) {
+        return CloudResult<DecisionOutcome>::success({DecisionOutcome::Kind::decided, std::nullopt});
+    }
+    // A missing record is an error of the update; reading the record tells it
+    // from a failing database without reading the error text.
+    const CloudResult<DecisionOutcome> outcome = outcomeOfUnchanged(decision.requestId);
+    if (!saved.ok() && outcome.ok() && outcome.value().kind != DecisionOutcome::Kind::notFound) {
+        return CloudResult<DecisionOutcome>::failure(saved.error());
+    }
+    return outcome;
+}
+
+CloudResult<DecisionOutcome> ApprovalBoard::outcomeOfUnchanged(const QString& requestId) {
+    CloudQuery byName;
+    byName.recordType = QLatin1String(CloudSyncManager::recordType);
+    byName.matchField = QStringLiteral("requestId");
+    byName.values = {requestId};
+    byName.sortedDescendingBy = QStringLiteral("createdAt");
+    byName.limit = 1;
+    const auto records = postgres_record_store::selectRecords(m_connection, byName);
+    if (!records.ok()) {
+        return CloudResult<DecisionOutcome>::failure(records.error());
+    }
+    if (records.value().empty()) {
+        return CloudResult<DecisionOutcome>::success({DecisionOutcome::Kind::notFound, std::nullopt});
+    }
+    return CloudResult<DecisionOutcome>::success(
+        {DecisionOutcome::Kind::alreadyDecided,
+         CloudApprovalRecord::fromCloudRecord(records.value().front(), timestampOf(m_clock()))});
+}
+
+CloudResult<std::vector<CloudApprovalRecord>> ApprovalBoard::query(const QStringList& statuses, const char* sortField,
+                                                                   int limit) {
+    using Records = std::vector<CloudApprovalRecord>;
+    CloudQuery query;
+    query.recordType = QLatin1String(CloudSyncManager::recordType);
+    query.matchField = QStringLiteral("status");
+    query.values = statuses;
+    query.sortedDescendingBy = QLatin1String(sortField);
+    query.limit = limit;
+    const auto records = postgres_record_store::selectRecords(m_connection, query);
+    if (!records.ok()) {
+        return CloudResult<Records>::failure(records.error());
+    }
+    const tandrel::Timestamp now = timestampOf(m_clock());
+    Records converted;
+    converted.reserve(records.value().size());
+    for (const CloudRecord& record : records.value()) {
+        converted.push_back(CloudApprovalRecord::fromCloudRecord(record, now));
+    }
+    return CloudResult<Records>::success(std::move(converted));
+}
+
+} // namespace quillnest
