@@ -41,12 +41,12 @@ CloudStatus DeviceRegistry::ensureTable() {
     if (m_tableReady) {
         return cloudSuccess();
     }
-    const CloudResult<PostgresRows> rows = m_connection.execute(
-        {"SELECT pg_advisory_xact_lock(7316020102);"
-         "CREATE TABLE IF NOT EXISTS web_devices ("
-         "name text PRIMARY KEY, token_hash text NOT NULL UNIQUE, paired_at timestamptz NOT NULL DEFAULT now())",
-         {}});
-    if (!rows.ok()) {
+    const CloudResult<PostgresRows> rows =
+        m_connection.execute({"CREATE TABLE IF NOT EXISTS web_devices (name text PRIMARY KEY, "
+                              "token_hash text NOT NULL UNIQUE, paired_at timestamptz NOT NULL DEFAULT now())",
+                              {}});
+    // Two clients creating the table at once: the loser sees a duplicate key, and the table is there.
+    if (!rows.ok() && m_connection.lastSqlState() != uniqueViolation) {
         return CloudStatus::failure(rows.error());
     }
     m_tableReady = true;

@@ -1,3 +1,4 @@
+#include "cloud_test_support.h"
 #include "web_service_fixture.h"
 
 #include <httplib.h>

@@ -58,7 +58,7 @@ void WebServiceTest::upload(const tandrel::ToolApprovalRequest& request) {
     ASSERT_TRUE(ok) << status.wait().error().toStdString();
 }
 
-PostgresTest::Rows WebServiceTest::decisionOf(const tandrel::Uuid& requestId) {
+WebServiceTest::Rows WebServiceTest::decisionOf(const tandrel::Uuid& requestId) {
     return sql("SELECT status, responded_by, deny_reason, responded_at IS NOT NULL FROM cloud_records "
                "WHERE record_name = '" +
                requestId.toString() + "'");
