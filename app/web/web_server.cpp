@@ -124,6 +124,9 @@ void WebServer::addRoutes() {
     m_server->Get("/style.css", [this](const httplib::Request&, httplib::Response& response) {
         servePage(":/web/style.css", "text/css; charset=utf-8", response);
     });
+    m_server->Get("/icon.svg", [this](const httplib::Request&, httplib::Response& response) {
+        servePage(":/web/icon.svg", "image/svg+xml", response);
+    });
     m_server->Get("/api/requests", [this](const httplib::Request& request, httplib::Response& response) {
         listRequests(request, response);
     });

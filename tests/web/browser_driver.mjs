@@ -2,6 +2,7 @@
 //   node browser_driver.mjs '<JSON task>'
 // The task names the pairing link and one step:
 //   {"link": ..., "step": "approve", "summary": "make deploy"}
+//   {"link": ..., "step": "approveCritical", "summary": "git push --force"}
 //   {"link": ..., "step": "denyWithReason", "summary": ..., "reason": "..."}
 //   {"link": ..., "step": "screenshot", "cards": 3, "path": "/…/web-phone.png"}
 // Exits 0 when the step is done, 1 with the reason otherwise.
@@ -34,6 +35,18 @@ const steps = {
   async approve(page) {
     const card = await cardWithSummary(page, task.summary);
     await (await card.$('button.approve')).tap();
+    await waitUntilGone(page, task.summary);
+  },
+  // A critical request: the first tap only asks, the second one decides.
+  async approveCritical(page) {
+    const card = await cardWithSummary(page, task.summary);
+    const decisions = [];
+    page.on('request', (request) => { if (request.method() === 'POST') decisions.push(request.url()); });
+    const approve = await card.$('button.approve');
+    await approve.tap();
+    await page.waitForFunction((button) => button.textContent === 'Kritisch – wirklich genehmigen?', { timeout }, approve);
+    if (decisions.length > 0) throw new Error('the first tap already sent the decision');
+    await approve.tap();
     await waitUntilGone(page, task.summary);
   },
   async denyWithReason(page) {

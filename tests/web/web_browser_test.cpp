@@ -90,6 +90,17 @@ TEST_F(WebBrowserTest, DenialWithAReasonReachesTheAgentThroughTheHook) {
     EXPECT_NE(result.standardError.find("Bitte zuerst <b>die</b> Tests"), std::string::npos) << result.standardError;
 }
 
+TEST_F(WebBrowserTest, CriticalRequestNeedsASecondTap) {
+    const auto request = web_testing::toolRequest("Bash", "git push --force origin main", tandrel::RiskLevel::critical);
+    upload(request);
+
+    const QString problem = drive({{QStringLiteral("step"), QStringLiteral("approveCritical")},
+                                   {QStringLiteral("summary"), QStringLiteral("git push --force origin main")}});
+
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(decisionOf(request.id), (Rows{{"approved", "Telefon 1", std::nullopt, "t"}}));
+}
+
 TEST_F(WebBrowserTest, PhoneSizedPageWithThreeRequestsGoesIntoTheGallery) {
     upload(web_testing::toolRequest("Bash", "git push --force origin main", tandrel::RiskLevel::critical));
     auto edit = web_testing::toolRequest("Edit", "", tandrel::RiskLevel::medium);
