@@ -86,6 +86,9 @@ WebServer::WebServer(const QString& databaseUrl, WebServerOptions options, Clock
     };
     m_server->set_payload_max_length(maxBodyBytes);
     m_server->set_read_timeout(10);
+    // Headers and body leave in separate writes; without this a kept-alive
+    // connection waits for the client's delayed acknowledgement in between.
+    m_server->set_tcp_nodelay(true);
     m_server->set_default_headers(securityHeaders);
     addRoutes();
 }
