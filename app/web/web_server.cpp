@@ -27,7 +27,8 @@ constexpr int threadCount = 4;
 void answerJson(httplib::Response& response, int status, const json& body) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(body.dump(), jsonType);
+    // Texts from the database are shown, never refused: a broken byte becomes U+FFFD.
+    response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), jsonType);
 }
 
 void answerError(httplib::Response& response, int status, const QString& message) {

@@ -1,0 +1,28 @@
+// Arbitrary bytes through what quillnest-web reads from outside: the body of
+// a decision sent by a phone, and record texts another database client
+// wrote, as the page's JSON. Neither may throw or crash; a reason that is
+// accepted stays within its length.
+#include "approval_json.h"
+#include "cloud_approval_record.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const auto reason = quillnest::approval_json::denyReason(bytes);
+    if (const auto* accepted = std::get_if<std::optional<QString>>(&reason);
+        accepted && accepted->has_value() && (*accepted)->size() > quillnest::approval_json::maxReasonLength) {
+        std::abort();
+    }
+
+    quillnest::CloudRecord record{QStringLiteral("ApprovalRequest"), QString::fromUtf8(bytes), {}, {}};
+    for (const char* field :
+         {"summaryText", "toolName", "riskLevel", "workingDirectory", "respondedBy", "denyReason"}) {
+        record.fields[QLatin1String(field)] = QString::fromUtf8(bytes);
+    }
+    const auto page = quillnest::approval_json::record(quillnest::CloudApprovalRecord::fromCloudRecord(record, {}));
+    (void)page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return 0;
+}
