@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace {
 
@@ -291,6 +292,38 @@ TEST_F(WebApiTest, PageAndApiCarryTheProtectiveHeaders) {
     EXPECT_EQ(api->get_header_value("Cache-Control"), "no-store");
     EXPECT_NE(page->body.find(R"(<script src="app.js" defer></script>)"), std::string::npos);
     EXPECT_EQ(page->body.find("<script>"), std::string::npos) << "no inline script";
+}
+
+} // namespace
+
+namespace {
+
+// The service with its own certificate, as it must run on any address but loopback.
+class WebTlsTest : public cloud_testing::PostgresTest {
+protected:
+    static std::string dataFile(const char* name) { return std::string(QUILLNEST_TEST_DATA_DIR "/web/") + name; }
+};
+
+TEST_F(WebTlsTest, ServesThePageOverTlsAndRefusesToStartWithoutItsKey) {
+    quillnest::WebServerOptions options;
+    options.port = 0;
+    options.tlsCertificate = dataFile("test-cert.pem");
+    options.tlsKey = dataFile("missing-key.pem");
+    EXPECT_FALSE(quillnest::WebServer(url(), options, &QDateTime::currentDateTimeUtc).bind());
+
+    options.tlsKey = dataFile("test-key.pem");
+    quillnest::WebServer server(url(), options, &QDateTime::currentDateTimeUtc);
+    ASSERT_TRUE(server.bind());
+    std::thread serving([&server] { server.serve(); });
+    httplib::SSLClient client("127.0.0.1", server.port());
+    client.set_ca_cert_path(dataFile("test-cert.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    const auto page = client.Get("/");
+    server.stop();
+    serving.join();
+
+    ASSERT_TRUE(page) << httplib::to_string(page.error());
+    EXPECT_EQ(page->status, 200);
 }
 
 } // namespace
