@@ -4,6 +4,7 @@
 //   {"link": ..., "step": "approve", "summary": "make deploy"}
 //   {"link": ..., "step": "approveCritical", "summary": "git push --force"}
 //   {"link": ..., "step": "denyWithReason", "summary": ..., "reason": "..."}
+//   {"link": ..., "step": "unpaired", "notice": "Dieses Gerät ist …"}
 //   {"link": ..., "step": "screenshot", "cards": 3, "path": "/…/web-phone.png"}
 // Exits 0 when the step is done, 1 with the reason otherwise.
 import puppeteer from 'puppeteer-core';
@@ -56,6 +57,11 @@ const steps = {
     await (await card.$('button.deny-with-reason')).tap();
     await waitUntilGone(page, task.summary);
   },
+  // A device whose token was revoked: the page says so and shows no requests.
+  async unpaired(page) {
+    await page.waitForFunction((text) => document.getElementById('notice').textContent === text, { timeout }, task.notice);
+    if (await page.$('.card')) throw new Error('the page shows requests to a revoked device');
+  },
   async screenshot(page) {
     await page.waitForFunction((count) => document.querySelectorAll('.card').length === count, { timeout }, task.cards);
     await page.screenshot({ path: task.path, fullPage: true });
@@ -76,7 +82,11 @@ try {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  page.on('console', (message) => {
+    // The revoked device's refused list shows up as a failed load; that is the point of that step.
+    const refused = task.step === 'unpaired' && message.text().includes('status of 401');
+    if (message.type() === 'error' && !refused) problems.push(message.text());
+  });
   await page.emulate({
     viewport: { width: 360, height: 780, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile',

@@ -19,10 +19,14 @@ using cloud_testing::processEventsUntil;
 // application's event loop keeps running here.
 class WebBrowserTest : public web_testing::WebServiceTest, public app_state_testing::AppStateFixture {
 protected:
-    // Runs one step of the driver; gives its error output, empty on success.
-    QString drive(QJsonObject task) {
-        task[QStringLiteral("link")] = quillnest::pairingLink(QStringLiteral("http://127.0.0.1:%1/").arg(port()),
-                                                              pair(QStringLiteral("Telefon %1").arg(++m_devices)));
+    // Runs one step of the driver with the token, or with that of a newly
+    // paired device; gives its error output, empty on success.
+    QString drive(QJsonObject task, QString token = {}) {
+        if (token.isEmpty()) {
+            token = pair(QStringLiteral("Telefon %1").arg(++m_devices));
+        }
+        task[QStringLiteral("link")] =
+            quillnest::pairingLink(QStringLiteral("http://127.0.0.1:%1/").arg(port()), token);
         QProcess driver;
         driver.start(QStringLiteral("node"), {QStringLiteral(QUILLNEST_BROWSER_DRIVER),
                                               QString::fromUtf8(QJsonDocument(task).toJson(QJsonDocument::Compact))});
@@ -99,6 +103,20 @@ TEST_F(WebBrowserTest, CriticalRequestNeedsASecondTap) {
 
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_EQ(decisionOf(request.id), (Rows{{"approved", "Telefon 1", std::nullopt, "t"}}));
+}
+
+TEST_F(WebBrowserTest, RevokedDeviceSeesNoRequests) {
+    upload(web_testing::toolRequest("Bash", "make deploy"));
+    const QString token = pair(QStringLiteral("Verlorenes Telefon"));
+    revoke(QStringLiteral("Verlorenes Telefon"));
+
+    const QString problem = drive(
+        QJsonObject{{QStringLiteral("step"), QStringLiteral("unpaired")},
+                    {QStringLiteral("notice"),
+                     QStringLiteral("Dieses Gerät ist nicht (mehr) gekoppelt. Öffne einen neuen Kopplungslink.")}},
+        token);
+
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
 }
 
 TEST_F(WebBrowserTest, PhoneSizedPageWithThreeRequestsGoesIntoTheGallery) {
