@@ -65,6 +65,18 @@ QString statusText(const CloudApprovalRecord& record) {
     return text;
 }
 
+// One file of the page, built into the program.
+void servePage(const char* resource, const char* contentType, httplib::Response& response) {
+    QFile file(QString::fromLatin1(resource));
+    if (!file.open(QIODevice::ReadOnly)) {
+        response.status = 500;
+        return;
+    }
+    const QByteArray content = file.readAll();
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(content.constData(), static_cast<std::size_t>(content.size()), contentType);
+}
+
 std::unique_ptr<httplib::Server> makeServer(const WebServerOptions& options) {
     if (options.tlsCertificate && options.tlsKey) {
         return std::make_unique<httplib::SSLServer>(options.tlsCertificate->c_str(), options.tlsKey->c_str());
@@ -119,16 +131,16 @@ void WebServer::stop() {
 }
 
 void WebServer::addRoutes() {
-    m_server->Get("/", [this](const httplib::Request&, httplib::Response& response) {
+    m_server->Get("/", [](const httplib::Request&, httplib::Response& response) {
         servePage(":/web/index.html", "text/html; charset=utf-8", response);
     });
-    m_server->Get("/app.js", [this](const httplib::Request&, httplib::Response& response) {
+    m_server->Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
         servePage(":/web/app.js", "text/javascript; charset=utf-8", response);
     });
-    m_server->Get("/style.css", [this](const httplib::Request&, httplib::Response& response) {
+    m_server->Get("/style.css", [](const httplib::Request&, httplib::Response& response) {
         servePage(":/web/style.css", "text/css; charset=utf-8", response);
     });
-    m_server->Get("/icon.svg", [this](const httplib::Request&, httplib::Response& response) {
+    m_server->Get("/icon.svg", [](const httplib::Request&, httplib::Response& response) {
         servePage(":/web/icon.svg", "image/svg+xml", response);
     });
     m_server->Get("/api/requests", [this](const httplib::Request& request, httplib::Response& response) {
@@ -141,17 +153,6 @@ void WebServer::addRoutes() {
     m_server->Post("/api/requests/([^/]+)/deny", [this](const httplib::Request& request, httplib::Response& response) {
         decideRequest(request, response, false);
     });
-}
-
-void WebServer::servePage(const char* resource, const char* contentType, httplib::Response& response) const {
-    QFile file(QString::fromLatin1(resource));
-    if (!file.open(QIODevice::ReadOnly)) {
-        response.status = 500;
-        return;
-    }
-    const QByteArray content = file.readAll();
-    response.set_header("Cache-Control", "no-cache");
-    response.set_content(content.constData(), static_cast<std::size_t>(content.size()), contentType);
 }
 
 void WebServer::listRequests(const httplib::Request& request, httplib::Response& response) {

@@ -56,7 +56,6 @@ public:
 
 private:
     void addRoutes();
-    void servePage(const char* resource, const char* contentType, httplib::Response& response) const;
     void listRequests(const httplib::Request& request, httplib::Response& response);
     void decideRequest(const httplib::Request& request, httplib::Response& response, bool approve);
     // The paired device that sent request, or absent after answering 401 or 429.
