@@ -6,7 +6,7 @@ if(QUILLNEST_BUILD_APP)
     target_link_libraries(web_benchmark PRIVATE
         quillnest_flags quillnest_web_service PkgConfig::HTTPLIB benchmark::benchmark)
     target_compile_definitions(web_benchmark PRIVATE
-        QUILLNEST_POSTGRES_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/core/postgres_server.sh"
+        QUILLNEST_POSTGRES_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/support/postgres_server.sh"
         QUILLNEST_WEB_PROGRAM="$<TARGET_FILE:quillnest-web>")
     add_dependencies(web_benchmark quillnest-web)
 endif()

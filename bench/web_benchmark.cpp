@@ -1,9 +1,9 @@
 // quillnest-web on loopback against a throwaway PostgreSQL server it starts
 // itself: the page's first load with 50 open requests, one API decision, and
 // the idle CPU time and memory of the real program.
-#include "device_registry.h"
-#include "postgres_connection.h"
-#include "web_server.h"
+#include "platform/postgres_connection.h"
+#include "web/device_registry.h"
+#include "web/web_server.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,8 +2,8 @@
 // a decision sent by a phone, and record texts another database client
 // wrote, as the page's JSON. Neither may throw or crash; a reason that is
 // accepted stays within its length.
-#include "approval_json.h"
-#include "cloud_approval_record.h"
+#include "core/cloud_approval_record.h"
+#include "web/approval_json.h"
 
 #include <cstdint>
 #include <cstdlib>

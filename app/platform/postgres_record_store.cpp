@@ -1,7 +1,7 @@
-#include "postgres_record_store.h"
+#include "platform/postgres_record_store.h"
 
-#include "postgres_connection.h"
-#include "postgres_record_table.h"
+#include "platform/postgres_connection.h"
+#include "platform/postgres_record_table.h"
 
 namespace quillnest::postgres_record_store {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud_database.h"
+#include "platform/cloud_database.h"
 
 namespace quillnest {
 

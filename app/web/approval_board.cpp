@@ -1,7 +1,8 @@
-#include "approval_board.h"
+#include "web/approval_board.h"
 
-#include "cloud_sync_manager.h"
-#include "postgres_record_store.h"
+#include "core/cloud_sync_manager.h"
+#include "core/qt_convert.h"
+#include "platform/postgres_record_store.h"
 
 #include <algorithm>
 
@@ -10,10 +11,6 @@ namespace quillnest {
 namespace {
 
 constexpr auto recentWindow = std::chrono::hours(1);
-
-tandrel::Timestamp timestampOf(const QDateTime& time) {
-    return tandrel::Timestamp(std::chrono::seconds(time.toSecsSinceEpoch()));
-}
 
 } // namespace
 
@@ -24,17 +21,18 @@ ApprovalBoard::ApprovalBoard(PostgresConnection& connection, Clock clock)
 CloudResult<BoardSnapshot> ApprovalBoard::snapshot() {
     BoardSnapshot board;
     board.now = m_clock();
-    auto pending = query({QStringLiteral("pending")}, "createdAt", pendingLimit);
+    auto pending = query({statusField(tandrel::ApprovalStatus::pending)}, "createdAt", pendingLimit);
     if (!pending.ok()) {
         return CloudResult<BoardSnapshot>::failure(pending.error());
     }
-    auto decided = query({QStringLiteral("approved"), QStringLiteral("denied"), QStringLiteral("expired")},
+    auto decided = query({statusField(tandrel::ApprovalStatus::approved), statusField(tandrel::ApprovalStatus::denied),
+                          statusField(tandrel::ApprovalStatus::expired)},
                          "respondedAt", recentLimit);
     if (!decided.ok()) {
         return CloudResult<BoardSnapshot>::failure(decided.error());
     }
     board.pending = pending.value();
-    const tandrel::Timestamp cutOff = timestampOf(board.now) - recentWindow;
+    const tandrel::Timestamp cutOff = toTimestamp(board.now) - recentWindow;
     std::copy_if(
         decided.value().begin(), decided.value().end(), std::back_inserter(board.recentlyDecided),
         [cutOff](const CloudApprovalRecord& record) { return record.respondedAt && *record.respondedAt >= cutOff; });
@@ -72,7 +70,7 @@ CloudResult<DecisionOutcome> ApprovalBoard::outcomeOfUnchanged(const QString& re
     }
     return CloudResult<DecisionOutcome>::success(
         {DecisionOutcome::Kind::alreadyDecided,
-         CloudApprovalRecord::fromCloudRecord(records.value().front(), timestampOf(m_clock()))});
+         CloudApprovalRecord::fromCloudRecord(records.value().front(), toTimestamp(m_clock()))});
 }
 
 CloudResult<std::vector<CloudApprovalRecord>> ApprovalBoard::query(const QStringList& statuses, const char* sortField,
@@ -88,7 +86,7 @@ CloudResult<std::vector<CloudApprovalRecord>> ApprovalBoard::query(const QString
     if (!records.ok()) {
         return CloudResult<Records>::failure(records.error());
     }
-    const tandrel::Timestamp now = timestampOf(m_clock());
+    const tandrel::Timestamp now = toTimestamp(m_clock());
     Records converted;
     converted.reserve(records.value().size());
     for (const CloudRecord& record : records.value()) {

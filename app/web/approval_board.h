@@ -1,8 +1,7 @@
 #pragma once
 
-#include "cloud_approval_record.h"
-#include "cloud_result.h"
-#include "remote_decision.h"
+#include "core/cloud_approval_record.h"
+#include "platform/cloud_result.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "approval_json.h"
+#include "web/approval_json.h"
 
 #include "tandrel/timestamp.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "approval_board.h"
+#include "web/approval_board.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>

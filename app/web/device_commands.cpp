@@ -1,7 +1,7 @@
-#include "device_commands.h"
+#include "web/device_commands.h"
 
-#include "device_registry.h"
-#include "terminal_qr_code.h"
+#include "web/device_registry.h"
+#include "web/terminal_qr_code.h"
 
 namespace quillnest {
 

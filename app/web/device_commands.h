@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web_command.h"
+#include "web/web_command.h"
 
 #include <cstdio>
 

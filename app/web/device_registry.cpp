@@ -1,7 +1,7 @@
-#include "device_registry.h"
+#include "web/device_registry.h"
 
-#include "device_token.h"
-#include "postgres_connection.h"
+#include "platform/postgres_connection.h"
+#include "web/device_token.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud_result.h"
+#include "platform/cloud_result.h"
 
 #include <QDateTime>
 #include <QString>

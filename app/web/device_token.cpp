@@ -1,4 +1,4 @@
-#include "device_token.h"
+#include "web/device_token.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "failed_attempt_limiter.h"
+#include "web/failed_attempt_limiter.h"
 
 namespace quillnest {
 

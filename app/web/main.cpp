@@ -1,9 +1,9 @@
 // quillnest-web: the page through which a phone decides approval requests,
 // served next to the shared database.
-#include "device_commands.h"
-#include "postgres_connection.h"
-#include "web_command.h"
-#include "web_server.h"
+#include "platform/postgres_connection.h"
+#include "web/device_commands.h"
+#include "web/web_command.h"
+#include "web/web_server.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "terminal_qr_code.h"
+#include "web/terminal_qr_code.h"
 
 #include <memory>
 #include <qrencode.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web_server.h"
+#include "web/web_server.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "web_server.h"
+#include "web/web_server.h"
 
-#include "approval_json.h"
+#include "web/approval_json.h"
 
 #include <QFile>
 #include <httplib.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "approval_board.h"
-#include "device_registry.h"
-#include "failed_attempt_limiter.h"
-#include "postgres_connection.h"
+#include "platform/postgres_connection.h"
+#include "web/approval_board.h"
+#include "web/device_registry.h"
+#include "web/failed_attempt_limiter.h"
 
 #include <QDateTime>
 #include <functional>

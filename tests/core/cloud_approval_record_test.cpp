@@ -145,3 +145,33 @@ TEST(CloudApprovalRecordTest, MissingOptionalFieldsStayAbsent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RemoteDecisionChangeTest, DenialIsOneUpdateOfThePendingRecordWithTheDecisionFields) {
+    const quillnest::RemoteDecision decision{recordName, false, QStringLiteral("iPhone"), QStringLiteral("nicht jetzt"),
+                                             at(1'800'000'060)};
+
+    const quillnest::CloudRecordChange change = decision.change();
+
+    EXPECT_EQ(change.kind, quillnest::CloudRecordChange::Kind::update);
+    EXPECT_EQ(change.recordType, QStringLiteral("ApprovalRequest"));
+    EXPECT_EQ(change.recordName, recordName);
+    EXPECT_EQ(change.fields, quillnest::decisionFields(false, at(1'800'000'060), QStringLiteral("iPhone"),
+                                                       QStringLiteral("nicht jetzt")));
+    EXPECT_EQ(change.fields.at(QStringLiteral("status")), quillnest::CloudValue(QStringLiteral("denied")));
+    ASSERT_TRUE(change.onlyWhile.has_value());
+    EXPECT_EQ(*change.onlyWhile, std::pair(QStringLiteral("status"), QStringLiteral("pending")));
+}
+
+TEST(RemoteDecisionChangeTest, ApprovalCarriesNoDenyReason) {
+    const quillnest::RemoteDecision decision{recordName, true, QStringLiteral("iPhone"), std::nullopt,
+                                             at(1'800'000'060)};
+
+    const quillnest::CloudRecordChange change = decision.change();
+
+    EXPECT_EQ(change.fields.at(QStringLiteral("status")), quillnest::CloudValue(QStringLiteral("approved")));
+    EXPECT_FALSE(change.fields.contains(QStringLiteral("denyReason")));
+}
+
+} // namespace

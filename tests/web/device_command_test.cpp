@@ -1,5 +1,5 @@
-#include "device_token.h"
 #include "postgres_test_database.h"
+#include "web/device_token.h"
 
 #include <QProcess>
 #include <QRegularExpression>

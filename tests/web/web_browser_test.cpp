@@ -1,8 +1,8 @@
 #include "app_state_test_support.h"
 #include "cloud_test_support.h"
 #include "hook_process.h"
-#include "postgres_cloud_database.h"
-#include "web_command.h"
+#include "platform/postgres_cloud_database.h"
+#include "web/web_command.h"
 #include "web_service_fixture.h"
 
 #include <QDir>

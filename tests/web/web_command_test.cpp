@@ -1,4 +1,4 @@
-#include "web_command.h"
+#include "web/web_command.h"
 
 #include <gtest/gtest.h>
 

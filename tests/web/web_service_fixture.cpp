@@ -1,8 +1,8 @@
 #include "web_service_fixture.h"
 
 #include "cloud_test_support.h"
-#include "device_registry.h"
-#include "postgres_cloud_database.h"
+#include "platform/postgres_cloud_database.h"
+#include "web/device_registry.h"
 
 namespace web_testing {
 

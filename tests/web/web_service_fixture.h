@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cloud_sync_manager.h"
-#include "postgres_connection.h"
+#include "core/cloud_sync_manager.h"
+#include "platform/postgres_connection.h"
 #include "postgres_test_database.h"
-#include "web_server.h"
+#include "web/web_server.h"
 
 #include <QDateTime>
 #include <atomic>
