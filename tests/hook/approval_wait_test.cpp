@@ -84,6 +84,20 @@ TEST_F(ApprovalWait, UnansweredRequestExpiresAfterTheTimeout) {
     EXPECT_THAT(leftoverFiles(), IsEmpty());
 }
 
+// The next regular look would come only after a minute, long after the
+// deadline: the watch on the responses directory ends the wait as soon as the
+// answer is written.
+TEST_F(ApprovalWait, AnswerEndsTheWaitWithoutWaitingForTheNextLook) {
+    writeConfig({{"approvalTimeoutSeconds", 30}, {"pollIntervalMs", 60000}});
+    const Responder responder(ipc, approveAs("laptop"));
+
+    const auto result = run(agentEvent("PreToolUse.Write"));
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_THAT(result.standardOutput, ::testing::HasSubstr("Approved by laptop"));
+    EXPECT_THAT(leftoverFiles(), IsEmpty());
+}
+
 // A timestamp with a fraction makes the file unreadable as a response: the
 // hook keeps waiting until its deadline and leaves the file alone.
 TEST_F(ApprovalWait, ResponseWithFractionalSecondsIsIgnored) {
