@@ -3,6 +3,7 @@
 //     stored and published by AppState (watcher, store, transcript, notify);
 //  2. from approve() to the exit of a real waiting tandrel-hook, which is
 //     bounded by the hook's poll interval.
+#include "core/cloud_sync_manager.h"
 #include "in_memory_cloud_database.h"
 #include "state/app_state.h"
 #include "tandrel/file_ipc.h"
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
     quillnest::AppState::Dependencies dependencies;
     dependencies.ipc = ipc;
     dependencies.modelContext = store.get();
-    dependencies.cloudDatabase = std::make_unique<cloud_testing::InMemoryCloudDatabase>();
     dependencies.hostName = "bench";
+    dependencies.cloudSync = std::make_unique<quillnest::CloudSyncManager>(
+        std::make_unique<cloud_testing::InMemoryCloudDatabase>(), dependencies.hostName);
     quillnest::AppState state(std::move(dependencies));
 
     std::vector<double> published;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/cloud_approval_record.h"
-#include "core/cloud_session_details.h"
+#include "core/cloud_sync.h"
 #include "platform/cloud_database.h"
 #include "tandrel/timestamp.h"
-#include "tandrel/tool_approval_request.h"
 
 #include <QObject>
 #include <functional>
@@ -21,14 +19,11 @@ namespace quillnest {
 // and reads back the records that carry a decision. Lives on the main thread;
 // every operation returns at once and reports through its completion, which
 // runs on the main thread too.
-class CloudSyncManager : public QObject {
+class CloudSyncManager : public QObject, public CloudSync {
     Q_OBJECT
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
 
 public:
-    using Completion = std::function<void(const CloudStatus&)>;
-    using RecordsCompletion = std::function<void(const CloudResult<std::vector<CloudApprovalRecord>>&)>;
-
     static constexpr const char* recordType = "ApprovalRequest";
     // The poll sees only this many of the newest decisions.
     static constexpr int pollLimit = 50;
@@ -41,16 +36,16 @@ public:
     // Creates the request's record; prints "CloudKit upload OK: " with the
     // request id or "CloudKit upload FAILED: " with the error. Never retried.
     void upload(const tandrel::ToolApprovalRequest& request, const std::optional<CloudSessionDetails>& session,
-                Completion completion = {});
+                Completion completion = {}) override;
     // Writes a local decision; a missing record is an error.
     void markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
-                       const std::optional<std::string>& denyReason, Completion completion = {});
+                       const std::optional<std::string>& denyReason, Completion completion = {}) override;
     // Marks the record expired while it is still pending; a decision another
     // device wrote meanwhile is kept.
-    void markExpired(const tandrel::Uuid& requestId, Completion completion = {});
+    void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) override;
     // The newest approved or denied records, newest decision first; a failure
     // is printed as "CloudKit poll error: " with the error.
-    void fetchRespondedRecords(RecordsCompletion completion);
+    void fetchRespondedRecords(RecordsCompletion completion) override;
 
     // True while a save of an upload or a decision is in flight.
     bool isSyncing() const { return m_savesInFlight > 0; }

@@ -7,12 +7,19 @@
 
 namespace quillnest {
 
-std::unique_ptr<CloudDatabase> makeCloudDatabase() {
+std::optional<QString> configuredCloudUrl() {
     const QString url = qEnvironmentVariable("QUILLNEST_CLOUD_URL").trimmed();
     if (url.isEmpty()) {
-        return std::make_unique<UnconfiguredCloudDatabase>();
+        return std::nullopt;
     }
-    return std::make_unique<PostgresCloudDatabase>(url);
+    return url;
+}
+
+std::unique_ptr<CloudDatabase> makeCloudDatabase() {
+    if (const auto url = configuredCloudUrl()) {
+        return std::make_unique<PostgresCloudDatabase>(*url);
+    }
+    return std::make_unique<UnconfiguredCloudDatabase>();
 }
 
 } // namespace quillnest

@@ -1,8 +1,8 @@
 #include "quillnest/quillnest_app.h"
 
+#include "core/cloud_sync_factory.h"
 #include "install/bundled_hook.h"
 #include "install/hook_installer.h"
-#include "platform/cloud_database_factory.h"
 #include "platform/dbus_notifier.h"
 #include "platform/pam_owner_authenticator.h"
 #include "ui/password_dialog.h"
@@ -37,7 +37,7 @@ QuillnestApp::~QuillnestApp() = default;
 AppState::Dependencies QuillnestApp::stateDependencies(Store* store) {
     AppState::Dependencies dependencies;
     dependencies.modelContext = store;
-    dependencies.cloudDatabase = makeCloudDatabase();
+    dependencies.cloudSync = makeCloudSync(dependencies.hostName);
     dependencies.authenticator = std::make_shared<PamOwnerAuthenticator>(std::make_shared<DialogPasswordPrompt>());
     dependencies.notifier = std::make_shared<DBusNotifier>();
     const auto bundledHook = findBundledHook(QCoreApplication::applicationDirPath().toStdString());

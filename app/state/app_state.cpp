@@ -1,8 +1,8 @@
 #include "state/app_state.h"
 
 #include "core/diagnostics.h"
+#include "core/no_cloud_sync.h"
 #include "install/hook_installer.h"
-#include "platform/cloud_database.h"
 #include "platform/notifier.h"
 #include "platform/refusing_owner_authenticator.h"
 #include "platform/silent_notifier.h"
@@ -62,6 +62,11 @@ std::shared_ptr<Interface> orDoNothing(std::shared_ptr<Interface> given) {
     return given ? std::move(given) : std::make_shared<DoNothing>();
 }
 
+template <typename DoNothing, typename Interface>
+std::unique_ptr<Interface> orDoNothing(std::unique_ptr<Interface> given) {
+    return given ? std::move(given) : std::make_unique<DoNothing>();
+}
+
 CloudSessionDetails cloudDetails(const CDSession& session) {
     return {session.deviceName, session.chatSummary, session.workingDirectory, session.transcriptSnippetsData};
 }
@@ -79,7 +84,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_clock(std::move(dependencies.clock))
     , m_configSwitches(m_ipc.configFile())
     , m_fileWatcher(m_ipc)
-    , m_cloudSync(std::make_unique<CloudSyncManager>(std::move(dependencies.cloudDatabase), m_hostName, m_clock))
+    , m_cloudSync(orDoNothing<NoCloudSync>(std::move(dependencies.cloudSync)))
     , m_terminalResume(std::move(dependencies.terminalLauncher), m_ipc.baseDirectory() / "resume") {
     m_isSetupComplete = QSettings().value(setupCompleteKey, false).toBool();
     const auto config = loadConfig();

@@ -4,7 +4,7 @@
 #include "core/cd_session.h"
 #include "core/clock.h"
 #include "core/cloud_approval_record.h"
-#include "core/cloud_sync_manager.h"
+#include "core/cloud_sync.h"
 #include "core/config_switches.h"
 #include "core/file_watcher.h"
 #include "core/store.h"
@@ -29,7 +29,6 @@
 
 namespace quillnest {
 
-class CloudDatabase;
 class HookInstaller;
 class Notifier;
 class OwnerAuthenticator;
@@ -55,7 +54,8 @@ public:
         tandrel::FileIPC ipc;
         // The history; without it new requests are not stored (see setModelContext).
         Store* modelContext = nullptr;
-        std::unique_ptr<CloudDatabase> cloudDatabase;
+        // Without one remote approval is off: nothing is mirrored or polled.
+        std::unique_ptr<CloudSync> cloudSync;
         // Without one nobody can confirm a critical approval, so none is made.
         std::shared_ptr<OwnerAuthenticator> authenticator;
         // Without one no desktop notification is shown.
@@ -90,7 +90,7 @@ public:
     // The stored session of a request; absent without a store or session.
     std::optional<CDSession> session(const CDApprovalRequest& request) const;
     FileWatcher& fileWatcher() { return m_fileWatcher; }
-    CloudSyncManager& cloudSync() { return *m_cloudSync; }
+    CloudSync& cloudSync() { return *m_cloudSync; }
     const tandrel::FileIPC& ipc() const { return m_ipc; }
     const TerminalResume& terminalResume() const { return m_terminalResume; }
 
@@ -154,7 +154,7 @@ private:
     ConfigSwitches m_configSwitches;
     FileWatcher m_fileWatcher;
     TranscriptReader m_transcriptReader;
-    std::unique_ptr<CloudSyncManager> m_cloudSync;
+    std::unique_ptr<CloudSync> m_cloudSync;
     TerminalResume m_terminalResume;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;

@@ -1,4 +1,5 @@
 #include "cloud_test_support.h"
+#include "core/cloud_sync_factory.h"
 #include "core/cloud_sync_manager.h"
 #include "in_memory_cloud_database.h"
 #include "platform/cloud_database_factory.h"
@@ -145,6 +146,60 @@ TEST(CloudDatabaseFactoryTest, UnsetOrBlankUrlMeansNoCloudDatabase) {
         EXPECT_EQ(fetch.wait().error(), quillnest::UnconfiguredCloudDatabase::errorDescription());
     }
     unsetenv("QUILLNEST_CLOUD_URL");
+}
+
+class CloudUrlTest : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("QUILLNEST_CLOUD_URL"); }
+};
+
+class RemoteApprovalOff : public CloudUrlTest, public ::testing::WithParamInterface<const char*> {};
+
+// Without a database there is nothing to upload or poll: every call succeeds
+// silently, and only the one line at start tells that remote approval is off.
+TEST_P(RemoteApprovalOff, UnsetOrBlankUrlTurnsRemoteApprovalOffWithOneLine) {
+    if (GetParam() == nullptr) {
+        unsetenv("QUILLNEST_CLOUD_URL");
+    } else {
+        setenv("QUILLNEST_CLOUD_URL", GetParam(), 1);
+    }
+    testing::internal::CaptureStdout();
+    const auto sync = quillnest::makeCloudSync("werkbank");
+    Captured<CloudStatus> upload;
+    Captured<CloudStatus> decision;
+    Captured<CloudStatus> expiry;
+    Captured<CloudResult<Records>> poll;
+    for (int round = 0; round < 3; ++round) {
+        sync->upload(bashRequest(), std::nullopt, upload.callback());
+        sync->markResponded(bashRequest().id, true, "werkbank", std::nullopt, decision.callback());
+        sync->markExpired(bashRequest().id, expiry.callback());
+        sync->fetchRespondedRecords(poll.callback());
+    }
+
+    for (Captured<CloudStatus>* status : {&upload, &decision, &expiry}) {
+        EXPECT_TRUE(status->wait().ok());
+    }
+    ASSERT_TRUE(poll.wait().ok());
+    EXPECT_TRUE(poll.wait().value().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Remote approval is off: QUILLNEST_CLOUD_URL is not set\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, RemoteApprovalOff, ::testing::Values(static_cast<const char*>(nullptr), "", "   "),
+                         [](const auto& info) {
+                             return info.param == nullptr ? std::string("Unset")
+                                                          : std::string(*info.param ? "Blank" : "Empty");
+                         });
+
+// With a database configured its failures are reported as before.
+TEST_F(CloudUrlTest, ConfiguredUrlKeepsReportingPollErrors) {
+    setenv("QUILLNEST_CLOUD_URL", "postgresql:///postgres?host=/nonexistent/quillnest&connect_timeout=2", 1);
+    testing::internal::CaptureStdout();
+    const auto sync = quillnest::makeCloudSync("werkbank");
+    Captured<CloudResult<Records>> poll;
+    sync->fetchRespondedRecords(poll.callback());
+
+    EXPECT_FALSE(poll.wait().ok());
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("CloudKit poll error: ", 0), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "cloud_test_support.h"
 #include "hook_process.h"
 #include "in_memory_cloud_database.h"
+#include "core/no_cloud_sync.h"
 #include "platform/postgres_cloud_database.h"
 #include "postgres_test_database.h"
 
@@ -95,6 +96,23 @@ TEST_F(RemoteDecisionTest, RecordWithoutResponderIsIgnored) {
     EXPECT_EQ(state->pendingRequests().front().requestId, ignored.id);
     EXPECT_FALSE(ipc.readResponse(ignored.id));
     EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(ignored.id)));
+}
+
+// Without a cloud the loop still expires and reloads, and prints nothing.
+TEST_F(RemoteDecisionTest, WithoutCloudTheLoopGoesOnQuietly) {
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    auto deps = dependencies(nullptr);
+    deps.cloudSync = std::make_unique<quillnest::NoCloudSync>();
+    testing::internal::CaptureStdout();
+    AppState state(std::move(deps));
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
+
+    clockOffset = 400s;
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().empty(); }));
+
+    EXPECT_EQ(store->fetchRequest(request.id)->status, "expired");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(RemoteDecisionTest, SwitchesAndOverridesAreWrittenToTheConfiguration) {

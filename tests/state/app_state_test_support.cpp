@@ -1,5 +1,6 @@
 #include "app_state_test_support.h"
 
+#include "core/cloud_sync_manager.h"
 #include "platform/pam_owner_authenticator.h"
 #include "platform/password_prompt.h"
 #include "tandrel/risk_classifier.h"
@@ -39,11 +40,13 @@ quillnest::AppState::Dependencies AppStateFixture::dependencies(std::unique_ptr<
     quillnest::AppState::Dependencies dependencies;
     dependencies.ipc = ipc;
     dependencies.modelContext = store.get();
-    dependencies.cloudDatabase = std::move(cloud);
     dependencies.hostName = "werkbank";
     dependencies.clock = [this] {
         return tandrel::currentTime() + clockOffset;
     };
+    if (cloud)
+        dependencies.cloudSync =
+            std::make_unique<quillnest::CloudSyncManager>(std::move(cloud), dependencies.hostName, dependencies.clock);
     dependencies.pollInterval = std::chrono::milliseconds(50);
     return dependencies;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store.h"
+#include "platform/cloud_database.h"
 #include "platform/owner_authenticator.h"
 #include "state/app_state.h"
 #include "tandrel/file_ipc.h"

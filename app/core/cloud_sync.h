@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/cloud_approval_record.h"
+#include "platform/cloud_result.h"
+#include "core/cloud_session_details.h"
+#include "tandrel/tool_approval_request.h"
+#include "tandrel/uuid.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillnest {
+
+// Remote approval as the application state sees it: requests mirrored where
+// another device can decide them, local decisions and expiries written there,
+// and the decisions made elsewhere read back. Every operation returns at once;
+// its completion runs later on the main thread, never before the call returns.
+class CloudSync {
+public:
+    using Completion = std::function<void(const CloudStatus&)>;
+    using RecordsCompletion = std::function<void(const CloudResult<std::vector<CloudApprovalRecord>>&)>;
+
+    virtual ~CloudSync() = default;
+
+    virtual void upload(const tandrel::ToolApprovalRequest& request, const std::optional<CloudSessionDetails>& session,
+                        Completion completion = {}) = 0;
+    virtual void markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
+                               const std::optional<std::string>& denyReason, Completion completion = {}) = 0;
+    virtual void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) = 0;
+    // The newest approved or denied records, newest decision first.
+    virtual void fetchRespondedRecords(RecordsCompletion completion) = 0;
+};
+
+} // namespace quillnest
