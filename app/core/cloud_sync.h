@@ -6,6 +6,7 @@
 #include "tandrel/tool_approval_request.h"
 #include "tandrel/uuid.h"
 
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ public:
     virtual void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) = 0;
     // The newest approved or denied records, newest decision first.
     virtual void fetchRespondedRecords(RecordsCompletion completion) = 0;
+    // Calls decided on the thread of context soon after a decision was
+    // written elsewhere, as far as the cloud can tell; never once context is
+    // destroyed. Without such news polling stays the way to learn of them.
+    virtual void watchDecisions(QObject* context, std::function<void()> decided) = 0;
 };
 
 } // namespace quillnest

@@ -127,6 +127,10 @@ void CloudSyncManager::fetchRespondedRecords(RecordsCompletion completion) {
         });
 }
 
+void CloudSyncManager::watchDecisions(QObject* context, std::function<void()> decided) {
+    m_database->watchDecisions(context, std::move(decided));
+}
+
 void CloudSyncManager::saveTracked(const CloudRecordChange& change, Completion completion) {
     if (++m_savesInFlight == 1) {
         emit isSyncingChanged(true);

@@ -46,6 +46,7 @@ public:
     // The newest approved or denied records, newest decision first; a failure
     // is printed as "CloudKit poll error: " with the error.
     void fetchRespondedRecords(RecordsCompletion completion) override;
+    void watchDecisions(QObject* context, std::function<void()> decided) override;
 
     // True while a save of an upload or a decision is in flight.
     bool isSyncing() const { return m_savesInFlight > 0; }

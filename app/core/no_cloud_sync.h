@@ -17,6 +17,7 @@ public:
                        const std::optional<std::string>& denyReason, Completion completion = {}) override;
     void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) override;
     void fetchRespondedRecords(RecordsCompletion completion) override;
+    void watchDecisions(QObject*, std::function<void()>) override {}
 
 private:
     void succeed(Completion completion);

@@ -58,6 +58,12 @@ public:
     // A missing record is an error.
     virtual void fetchRecord(const QString& recordName, QObject* context, FetchCallback callback) = 0;
     virtual void queryRecords(const CloudQuery& query, QObject* context, QueryCallback callback) = 0;
+    // Calls decided on the thread of context soon after any client decided a
+    // record ("status" became "approved" or "denied"), as far as the database
+    // can tell, and whenever it may have missed one; never once context is
+    // destroyed. A database that cannot tell never calls: polling stays the
+    // way to be sure.
+    virtual void watchDecisions(QObject* context, std::function<void()> decided) = 0;
 };
 
 // Hands result to callback on the thread of context, unless context is gone by then.

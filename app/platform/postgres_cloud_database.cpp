@@ -1,6 +1,7 @@
 #include "platform/postgres_cloud_database.h"
 
 #include "platform/postgres_connection.h"
+#include "platform/postgres_decision_listener.h"
 #include "platform/postgres_record_store.h"
 
 #include <QFutureWatcher>
@@ -8,11 +9,12 @@
 
 namespace quillnest {
 
-PostgresCloudDatabase::PostgresCloudDatabase(const QString& url)
+PostgresCloudDatabase::PostgresCloudDatabase(const QString& url, std::chrono::milliseconds reconnectDelay)
     : m_connection(std::make_shared<PostgresConnection>(url))
-    , m_worker(std::make_unique<QObject>()) {
+    , m_listener(new PostgresDecisionListener(m_connection, reconnectDelay)) {
     m_thread.setObjectName(QStringLiteral("cloud-database"));
-    m_worker->moveToThread(&m_thread);
+    m_listener->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     m_thread.start();
 }
 
@@ -38,9 +40,11 @@ void PostgresCloudDatabase::runOnWorker(QObject* context, std::function<void(con
     watcher->setFuture(promise->future());
     promise->start();
     QMetaObject::invokeMethod(
-        m_worker.get(),
-        [promise, connection = m_connection, work = std::move(work)] {
+        m_listener,
+        [promise, listener = m_listener, connection = m_connection, work = std::move(work)] {
+            listener->pause();
             promise->addResult(work(*connection));
+            listener->resume();
             promise->finish();
         },
         Qt::QueuedConnection);
@@ -63,6 +67,11 @@ void PostgresCloudDatabase::queryRecords(const CloudQuery& query, QObject* conte
     runOnWorker<std::vector<CloudRecord>>(context, std::move(callback), [query](PostgresConnection& connection) {
         return postgres_record_store::selectRecords(connection, query);
     });
+}
+
+void PostgresCloudDatabase::watchDecisions(QObject* context, std::function<void()> decided) {
+    QObject::connect(m_listener, &PostgresDecisionListener::decided, context, std::move(decided));
+    QMetaObject::invokeMethod(m_listener, &PostgresDecisionListener::start, Qt::QueuedConnection);
 }
 
 } // namespace quillnest

@@ -102,7 +102,62 @@ CloudResult<bool> PostgresConnection::openConnection() {
         closeConnection();
         return CloudResult<bool>::failure(QStringLiteral("Cannot create the cloud record table: ") + message);
     }
+    if (m_listening) {
+        const CloudStatus subscribed = subscribe();
+        if (!subscribed.ok()) {
+            closeConnection();
+            return CloudResult<bool>::failure(subscribed.error());
+        }
+    }
+    ++m_openings;
     return CloudResult<bool>::success(true);
+}
+
+CloudStatus PostgresConnection::listenForDecisions() {
+    m_listening = true;
+    const CloudResult<bool> connected = ensureConnected();
+    if (!connected.ok()) {
+        return CloudStatus::failure(connected.error());
+    }
+    // A new connection subscribed as it opened.
+    return connected.value() ? cloudSuccess() : subscribe();
+}
+
+CloudStatus PostgresConnection::subscribe() {
+    const CloudResult<PostgresRows> listening = run({postgres_record_table::listenSql(), {}});
+    if (!listening.ok()) {
+        return CloudStatus::failure(listening.error());
+    }
+    const CloudResult<PostgresRows> schema = run({"SELECT current_schema()", {}});
+    if (!schema.ok()) {
+        return CloudStatus::failure(schema.error());
+    }
+    m_schema = QByteArray(PQgetvalue(schema.value().get(), 0, 0));
+    return cloudSuccess();
+}
+
+CloudResult<int> PostgresConnection::takeDecisionAnnouncements() {
+    if (m_connection == nullptr) {
+        return CloudResult<int>::failure(QStringLiteral("Not connected to the cloud database"));
+    }
+    if (PQconsumeInput(m_connection) == 0 || PQstatus(m_connection) != CONNECTION_OK) {
+        const QString message = redacted(trimmedMessage(PQerrorMessage(m_connection)));
+        closeConnection();
+        return CloudResult<int>::failure(QStringLiteral("Lost the cloud database: ") + message);
+    }
+    int count = 0;
+    while (PGnotify* announcement = PQnotifies(m_connection)) {
+        if (qstrcmp(announcement->relname, postgres_record_table::decisionChannel) == 0 &&
+            m_schema == announcement->extra) {
+            ++count;
+        }
+        PQfreemem(announcement);
+    }
+    return CloudResult<int>::success(count);
+}
+
+int PostgresConnection::socket() const {
+    return m_connection != nullptr ? PQsocket(m_connection) : -1;
 }
 
 CloudResult<PostgresRows> PostgresConnection::run(const PostgresStatement& statement) {

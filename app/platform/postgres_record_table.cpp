@@ -136,7 +136,23 @@ QByteArray schemaSql() {
     sql += ");"
            "CREATE INDEX IF NOT EXISTS cloud_records_by_status "
            "ON cloud_records (record_type, status, responded_at DESC NULLS LAST);";
+    // Waiting applications learn of a decision at once instead of at their
+    // next poll, whichever client wrote it with whatever statement.
+    sql += "DO $$ BEGIN "
+           "IF NOT EXISTS (SELECT 1 FROM pg_trigger "
+           "WHERE tgname = 'cloud_records_decided' AND tgrelid = 'cloud_records'::regclass) THEN "
+           "CREATE OR REPLACE FUNCTION cloud_records_announce_decision() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+           "BEGIN PERFORM pg_notify('" +
+           QByteArray(decisionChannel) +
+           "', TG_TABLE_SCHEMA); RETURN NULL; END $f$; "
+           "CREATE TRIGGER cloud_records_decided AFTER INSERT OR UPDATE ON cloud_records FOR EACH ROW "
+           "WHEN (NEW.status IN ('approved', 'denied')) EXECUTE FUNCTION cloud_records_announce_decision(); "
+           "END IF; END $$;";
     return sql;
+}
+
+QByteArray listenSql() {
+    return "LISTEN " + QByteArray(decisionChannel);
 }
 
 CloudResult<PostgresStatement> insertStatement(const CloudRecordChange& change) {

@@ -13,9 +13,16 @@ namespace quillnest {
 // the known fields map to columns.
 namespace postgres_record_table {
 
-// Creates the table and its index unless they exist; safe to run from several
-// clients at once.
+// The channel on which the table announces every record that is decided
+// ("status" set to "approved" or "denied"), by whichever client; the payload
+// names the table's schema.
+inline constexpr char decisionChannel[] = "quillnest_decided";
+
+// Creates the table, its index and the trigger that announces decisions
+// unless they exist; safe to run from several clients at once.
 QByteArray schemaSql();
+// Subscribes the connection to the announcements.
+QByteArray listenSql();
 
 // Each gives the statement or the description of why there is none.
 CloudResult<PostgresStatement> insertStatement(const CloudRecordChange& change);

@@ -11,6 +11,8 @@ public:
     void saveRecord(const CloudRecordChange& change, QObject* context, SaveCallback callback) override;
     void fetchRecord(const QString& recordName, QObject* context, FetchCallback callback) override;
     void queryRecords(const CloudQuery& query, QObject* context, QueryCallback callback) override;
+    // Nothing is ever decided here.
+    void watchDecisions(QObject*, std::function<void()>) override {}
 
     static QString errorDescription();
 };

@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace quillnest {
 namespace {
@@ -116,6 +117,7 @@ void AppState::startWatching() {
     m_fileWatcher.start();
     connect(&m_pollTimer, &QTimer::timeout, this, &AppState::pollCloudResponses);
     m_pollTimer.start();
+    m_cloudSync->watchDecisions(this, [this] { pollForAnnouncedDecision(); });
 }
 
 void AppState::reinstallOutdatedHook() {
@@ -347,7 +349,18 @@ void AppState::pollCloudResponses() {
         if (result.ok())
             applyRemoteDecisions(result.value());
         refresh();
+        if (std::exchange(m_decisionAnnouncedDuringPoll, false))
+            pollCloudResponses();
     });
+}
+
+// A poll in flight may have read the records before the announced decision
+// was written, so another one follows it.
+void AppState::pollForAnnouncedDecision() {
+    if (m_pollInFlight)
+        m_decisionAnnouncedDuringPoll = true;
+    else
+        pollCloudResponses();
 }
 
 void AppState::applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records) {

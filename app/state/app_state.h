@@ -131,6 +131,7 @@ private:
     // Title and snippets from the session's transcript; false when it has none.
     bool readTranscript(CDSession& session) const;
     void uploadToCloud(const tandrel::ToolApprovalRequest& request, const CDSession& session);
+    void pollForAnnouncedDecision();
     void applyRemoteDecisions(const std::vector<CloudApprovalRecord>& records);
     void applyRemoteDecision(const CloudApprovalRecord& record);
     void authenticateThen(const QString& reason, std::function<void()> onSuccess);
@@ -158,6 +159,7 @@ private:
     TerminalResume m_terminalResume;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;
+    bool m_decisionAnnouncedDuringPoll = false;
 
     std::vector<CDApprovalRequest> m_pendingRequests;
     std::vector<CDSession> m_sessions;

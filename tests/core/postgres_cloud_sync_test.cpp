@@ -98,6 +98,42 @@ protected:
     std::unique_ptr<PostgresCloudDatabase> m_inspector;
 };
 
+// Another device decides with its own one-statement update; the listening
+// application hears of it without polling.
+TEST_F(PostgresCloudSyncTest, DecisionWrittenOverAnotherConnectionIsAnnounced) {
+    const std::string id = "33333333-3333-4333-8333-333333333333";
+    ASSERT_TRUE(upload(request(id)).ok());
+    QObject context;
+    int announcements = 0;
+    m_manager->watchDecisions(&context, [&announcements] { ++announcements; });
+    // Listening begins with one announcement: decisions may have been written before.
+    ASSERT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 1; }));
+
+    sql("UPDATE cloud_records SET status = 'denied', responded_by = 'phone', responded_at = now() "
+        "WHERE record_name = '" +
+        id + "'");
+
+    EXPECT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 2; }));
+}
+
+TEST(PostgresRestartTest, ListeningComesBackAfterTheServerRestarts) {
+    cloud_testing::PrivatePostgresServer server;
+    ASSERT_TRUE(server.isRunning());
+    PostgresCloudDatabase database(server.url(), std::chrono::milliseconds(50));
+    QObject context;
+    int announcements = 0;
+    database.watchDecisions(&context, [&announcements] { ++announcements; });
+    ASSERT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 1; }));
+
+    ASSERT_TRUE(server.restart());
+    // The new connection announces what it may have missed while none listened.
+    ASSERT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 2; }));
+    ASSERT_TRUE(server.sql("INSERT INTO cloud_records (record_name, record_type, status, responded_by) "
+                           "VALUES ('33333333-3333-4333-8333-333333333333', 'ApprovalRequest', 'approved', 'phone')"));
+
+    EXPECT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 3; }));
+}
+
 TEST_F(PostgresCloudSyncTest, UploadWritesTheRequestFieldsAndOptionalOnesOnlyWhenKnown) {
     const std::string bare = "11111111-1111-4111-8111-111111111111";
     const std::string full = "22222222-2222-4222-8222-222222222222";

@@ -98,6 +98,29 @@ TEST_F(RemoteDecisionTest, RecordWithoutResponderIsIgnored) {
     EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(ignored.id)));
 }
 
+// A decision announced while a poll is in flight may have been written after
+// that poll read the records: another poll follows it.
+TEST_F(RemoteDecisionTest, DecisionAnnouncedDuringAPollIsReadByTheNextOne) {
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    auto cloud = std::make_unique<cloud_testing::InMemoryCloudDatabase>();
+    this->cloud = cloud.get();
+    auto deps = dependencies(std::move(cloud));
+    deps.pollInterval = 1h;
+    AppState state(std::move(deps));
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
+
+    this->cloud->holdCompletions(true);
+    this->cloud->announceDecision();
+    this->cloud->putRecord(decidedRecord(request.id, QStringLiteral("approved"), QStringLiteral("phone")));
+    this->cloud->announceDecision();
+    this->cloud->releaseOne();
+    this->cloud->holdCompletions(false);
+
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().empty(); }));
+    EXPECT_EQ(store->fetchRequest(request.id)->respondedBy, "phone");
+}
+
 // Without a cloud the loop still expires and reloads, and prints nothing.
 TEST_F(RemoteDecisionTest, WithoutCloudTheLoopGoesOnQuietly) {
     const auto request = bashRequest("make deploy", now);
@@ -200,33 +223,72 @@ TEST_F(RemoteDecisionTest, NewRequestTakesTitleAndSnippetsFromItsTranscript) {
 }
 
 // The whole road: the real hook waits, quillnest-remote decides in PostgreSQL,
-// the poll applies the decision and the hook exits.
-class RemoteApprovalEndToEnd : public cloud_testing::PostgresTest, public AppStateFixture {};
+// the application applies the decision and the hook exits.
+class RemoteApprovalEndToEnd : public cloud_testing::PostgresTest, public AppStateFixture {
+protected:
+    void SetUp() override {
+        PostgresTest::SetUp();
+        tandrel::TandrelConfig config;
+        config.approvalTimeoutSeconds = 30;
+        config.pollIntervalMs = 20;
+        writeConfig(config);
+    }
 
-TEST_F(RemoteApprovalEndToEnd, DecisionOfAnotherDeviceReachesTheWaitingHook) {
-    tandrel::TandrelConfig config;
-    config.approvalTimeoutSeconds = 30;
-    config.pollIntervalMs = 20;
-    writeConfig(config);
-    AppState state(dependencies(std::make_unique<quillnest::PostgresCloudDatabase>(url())));
-    hook_testing::HookProcess hook(
-        R"({"session_id": "s", "hook_event_name": "PreToolUse", "tool_name": "Bash", "tool_input": {"command": "make deploy"}})",
-        home.path());
-    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
-    const auto requestId = QString::fromStdString(state.pendingRequests().front().requestId.toString());
+    std::unique_ptr<AppState> start(std::chrono::milliseconds pollInterval) {
+        auto deps = dependencies(std::make_unique<quillnest::PostgresCloudDatabase>(url()));
+        deps.pollInterval = pollInterval;
+        return std::make_unique<AppState>(std::move(deps));
+    }
 
-    const auto approveRemotely = [&] {
-        QProcess remote;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), url());
-        remote.setProcessEnvironment(environment);
-        remote.start(QStringLiteral(QUILLNEST_REMOTE_PROGRAM),
-                     {QStringLiteral("approve"), requestId, QStringLiteral("--by"), QStringLiteral("phone")});
-        return remote.waitForFinished(30000) && remote.exitCode() == 0;
-    };
+    QString waitForOnePendingId(AppState& state) {
+        EXPECT_TRUE(processEventsUntil([&] { return state.pendingRequests().size() == 1; }));
+        return state.pendingRequests().empty()
+                   ? QString()
+                   : QString::fromStdString(state.pendingRequests().front().requestId.toString());
+    }
+
     // The upload runs in the background; the remote succeeds once the record is there.
-    ASSERT_TRUE(processEventsUntil(approveRemotely));
-    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().empty(); }));
+    bool approveRemotely(const QString& requestId) {
+        return processEventsUntil([&] {
+            QProcess remote;
+            auto environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), url());
+            remote.setProcessEnvironment(environment);
+            remote.start(QStringLiteral(QUILLNEST_REMOTE_PROGRAM),
+                         {QStringLiteral("approve"), requestId, QStringLiteral("--by"), QStringLiteral("phone")});
+            return remote.waitForFinished(30000) && remote.exitCode() == 0;
+        });
+    }
+
+    static constexpr auto hookEvent =
+        R"({"session_id": "s", "hook_event_name": "PreToolUse", "tool_name": "Bash", "tool_input": {"command": "make deploy"}})";
+};
+
+// The next poll is an hour away: the database's announcement brings the decision.
+TEST_F(RemoteApprovalEndToEnd, DecisionOfAnotherDeviceReachesTheWaitingHookWithoutAPoll) {
+    const auto state = start(std::chrono::hours(1));
+    hook_testing::HookProcess hook(hookEvent, home.path());
+    const QString requestId = waitForOnePendingId(*state);
+
+    ASSERT_TRUE(approveRemotely(requestId));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+
+    const auto result = hook.wait();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.standardOutput.find("Approved by phone"), std::string::npos) << result.standardOutput;
+}
+
+// A decision nobody announced, as after a missed notification: the poll still applies it.
+TEST_F(RemoteApprovalEndToEnd, PollAppliesADecisionThatWasNeverAnnounced) {
+    const auto state = start(std::chrono::milliseconds(50));
+    hook_testing::HookProcess hook(hookEvent, home.path());
+    const QString requestId = waitForOnePendingId(*state);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return sql("SELECT to_regclass('cloud_records')").front().front().has_value(); }));
+    sql("DROP TRIGGER cloud_records_decided ON cloud_records");
+
+    ASSERT_TRUE(approveRemotely(requestId));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
 
     const auto result = hook.wait();
     EXPECT_EQ(result.exitStatus, 0);

@@ -55,6 +55,18 @@ void InMemoryCloudDatabase::queryRecords(const quillnest::CloudQuery& query, QOb
     });
 }
 
+void InMemoryCloudDatabase::watchDecisions(QObject* context, std::function<void()> decided) {
+    m_watchers.emplace_back(context, std::move(decided));
+}
+
+void InMemoryCloudDatabase::announceDecision() {
+    for (const auto& [context, decided] : m_watchers) {
+        if (context) {
+            decided();
+        }
+    }
+}
+
 void InMemoryCloudDatabase::releaseOne() {
     if (!m_held.empty()) {
         const auto delivery = m_held.front();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts or stops a throwaway PostgreSQL server for the tests:
-#   postgres_server.sh start|stop <directory>
+#   postgres_server.sh start|restart|stop <directory>
 # The server keeps its data in <directory>/data, listens only on a Unix socket
 # in <directory> and skips fsync. It refuses to run as root, so under root it
 # runs as the postgres user.
@@ -39,11 +39,16 @@ start)
         -o "-k $directory -c listen_addresses= -c fsync=off" start >/dev/null ||
         { cat "$directory/server.log" >&2; exit 1; }
     ;;
+restart)
+    as_server_user "$bindir/pg_ctl" -D "$directory/data" -m fast -w -l "$directory/server.log" \
+        -o "-k $directory -c listen_addresses= -c fsync=off" restart >/dev/null ||
+        { cat "$directory/server.log" >&2; exit 1; }
+    ;;
 stop)
     stop_server
     ;;
 *)
-    echo "usage: $0 start|stop <directory>" >&2
+    echo "usage: $0 start|restart|stop <directory>" >&2
     exit 2
     ;;
 esac

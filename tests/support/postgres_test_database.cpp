@@ -1,8 +1,10 @@
 #include "postgres_test_database.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QtGlobal>
+#include <cstdlib>
 
 namespace cloud_testing {
 
@@ -59,6 +61,44 @@ PostgresTest::Rows PostgresTest::sql(const std::string& statement) {
 void PostgresTest::terminateApplicationConnections() {
     sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + m_schema.toStdString() +
         "'");
+}
+
+PrivatePostgresServer::PrivatePostgresServer() {
+    // Short, because a Unix socket path may not exceed 107 bytes.
+    char directory[] = "/tmp/quillnest-pg-XXXXXX";
+    if (mkdtemp(directory) != nullptr) {
+        m_directory = QString::fromLatin1(directory);
+        m_running = control(QStringLiteral("start"));
+    }
+}
+
+PrivatePostgresServer::~PrivatePostgresServer() {
+    if (!m_directory.isEmpty()) {
+        control(QStringLiteral("stop"));
+    }
+}
+
+bool PrivatePostgresServer::restart() {
+    return control(QStringLiteral("restart"));
+}
+
+QString PrivatePostgresServer::url() const {
+    return QStringLiteral("postgresql:///postgres?user=postgres&host=") + QString::fromLatin1(encoded(m_directory));
+}
+
+bool PrivatePostgresServer::sql(const std::string& statement) const {
+    const QByteArray conninfo = "host='" + m_directory.toUtf8() + "' user=postgres dbname=postgres";
+    PGconn* connection = PQconnectdb(conninfo.constData());
+    PGresult* result = PQexec(connection, statement.c_str());
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    EXPECT_TRUE(done) << statement << ": " << PQerrorMessage(connection);
+    PQclear(result);
+    PQfinish(connection);
+    return done;
+}
+
+bool PrivatePostgresServer::control(const QString& action) const {
+    return QProcess::execute(QStringLiteral(QUILLNEST_POSTGRES_SERVER_SCRIPT), {action, m_directory}) == 0;
 }
 
 } // namespace cloud_testing

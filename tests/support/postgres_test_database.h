@@ -32,4 +32,26 @@ private:
     QString m_url;
 };
 
+// A PostgreSQL server of the test's own, for tests that restart it.
+class PrivatePostgresServer {
+public:
+    PrivatePostgresServer();
+    ~PrivatePostgresServer();
+    PrivatePostgresServer(const PrivatePostgresServer&) = delete;
+    PrivatePostgresServer& operator=(const PrivatePostgresServer&) = delete;
+
+    bool isRunning() const { return m_running; }
+    // Stops the server and starts it again: every connection is lost.
+    bool restart();
+    QString url() const;
+    // Runs SQL over a connection of its own; false when it fails.
+    bool sql(const std::string& statement) const;
+
+private:
+    bool control(const QString& action) const;
+
+    QString m_directory;
+    bool m_running = false;
+};
+
 } // namespace cloud_testing
