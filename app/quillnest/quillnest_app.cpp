@@ -22,6 +22,7 @@ QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
     , m_mainWindow(std::make_unique<MainWindow>())
     , m_settingsWindow(std::make_unique<SettingsWindow>())
     , m_tray(std::make_unique<TrayController>(*m_approvals, *m_usageService, *m_panel)) {
+    connect(m_appState.get(), &AppState::notificationClicked, this, &QuillnestApp::showPanel);
     connect(m_panel.get(), &MenuBarView::dashboardRequested, this, &QuillnestApp::showMainWindow);
     connect(m_panel.get(), &MenuBarView::settingsRequested, this, &QuillnestApp::showSettings);
     connect(m_panel.get(), &MenuBarView::quitRequested, qApp, &QCoreApplication::quit);

@@ -92,12 +92,19 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_sessionOverrides = config.sessionOverrides;
     m_hookEnabled = !config.hookDisabled;
     m_pollTimer.setInterval(dependencies.pollInterval);
+    if (m_notifier)
+        m_notifier->setActionHandler([this](const QString& identifier, const QString& actionKey) {
+            handleNotificationAction(identifier, actionKey);
+        });
     startWatching();
     reinstallOutdatedHook();
     refresh();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    if (m_notifier)
+        m_notifier->setActionHandler({});
+}
 
 std::string AppState::defaultHostName() {
     return QSysInfo::machineHostName().toStdString();
@@ -118,6 +125,23 @@ void AppState::startWatching() {
     connect(&m_pollTimer, &QTimer::timeout, this, &AppState::pollCloudResponses);
     m_pollTimer.start();
     m_cloudSync->watchDecisions(this, [this] { pollForAnnouncedDecision(); });
+}
+
+// Decides as the card's buttons do, owner authentication included; an action
+// on a request decided or expired meanwhile changes nothing.
+void AppState::handleNotificationAction(const QString& identifier, const QString& actionKey) {
+    if (actionKey == defaultNotificationAction) {
+        emit notificationClicked();
+        return;
+    }
+    const auto requestId = tandrel::Uuid::parse(identifier.toStdString());
+    const auto record = requestId && m_store ? m_store->fetchRequest(*requestId) : std::nullopt;
+    if (!record || record->status != "pending")
+        return;
+    if (actionKey == approveNotificationAction)
+        approve(*record);
+    else if (actionKey == denyNotificationAction)
+        deny(*record);
 }
 
 void AppState::reinstallOutdatedHook() {

@@ -122,9 +122,12 @@ signals:
     void sessionOverridesChanged();
     void hookEnabledChanged(bool enabled);
     void modelContextChanged();
+    // The user clicked the notification of a request.
+    void notificationClicked();
 
 private:
     void startWatching();
+    void handleNotificationAction(const QString& identifier, const QString& actionKey);
     void reinstallOutdatedHook();
     void handleNewRequest(const tandrel::ToolApprovalRequest& request);
     CDSession sessionFor(const tandrel::ToolApprovalRequest& request);

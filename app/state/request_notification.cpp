@@ -10,6 +10,18 @@ QString body(const tandrel::ToolApprovalRequest& request) {
     return QString::fromStdString(request.summary());
 }
 
+// For a stop, approving lets the agent stop and denying keeps it working.
+QList<NotificationAction> actions(bool isStop) {
+    const NotificationAction open{defaultNotificationAction, QStringLiteral("Anzeigen")};
+    if (isStop)
+        return {{denyNotificationAction, QStringLiteral("Weiter")},
+                {approveNotificationAction, QStringLiteral("Stop")},
+                open};
+    return {{approveNotificationAction, QStringLiteral("Genehmigen")},
+            {denyNotificationAction, QStringLiteral("Ablehnen")},
+            open};
+}
+
 } // namespace
 
 UserNotification requestNotification(const tandrel::ToolApprovalRequest& request, const CDSession& session) {
@@ -19,6 +31,7 @@ UserNotification requestNotification(const tandrel::ToolApprovalRequest& request
         .title = isStop ? QStringLiteral("Claude ist fertig") : QString::fromStdString(request.toolName),
         .subtitle = QString::fromStdString(session.chatSummary.value_or(std::string())),
         .body = body(request),
+        .actions = actions(isStop),
     };
 }
 

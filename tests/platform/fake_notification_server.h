@@ -17,14 +17,19 @@ public:
         QString appName;
         QString summary;
         QString body;
+        QStringList actions;
         QVariantMap hints;
     };
 
-    explicit FakeNotificationServer(QDBusConnection connection);
+    explicit FakeNotificationServer(QDBusConnection connection,
+                                    QStringList capabilities = {QStringLiteral("body"), QStringLiteral("sound")});
 
     bool isRegistered() const { return m_registered; }
     const QList<Notification>& notifications() const { return m_notifications; }
     const QList<uint>& closed() const { return m_closed; }
+
+    // The user took an action in a notification, as the server reports it.
+    void invokeAction(uint id, const QString& actionKey);
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
@@ -34,6 +39,7 @@ public slots:
 
 private:
     QDBusConnection m_connection;
+    QStringList m_capabilities;
     bool m_registered = false;
     uint m_nextId = 1;
     QList<Notification> m_notifications;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <chrono>
+#include "process_events_until.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -10,18 +9,7 @@
 
 namespace cloud_testing {
 
-// Runs the event loop until condition holds or timeout passes.
-inline bool processEventsUntil(const std::function<bool()>& condition,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using testing_support::processEventsUntil;
 
 // Keeps the value an asynchronous call hands to its callback.
 template <typename T>
