@@ -4,14 +4,9 @@
 #include "platform/postgres_cloud_database.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QUrl>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <libpq-fe.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -20,24 +15,10 @@ constexpr int decidedCount = 60;
 
 struct PollSetup {
     std::unique_ptr<quillnest::CloudSyncManager> manager;
-    PGconn* admin = nullptr;
+    const ThrowawayPostgresServer* server = nullptr;
 };
 
 PollSetup* setup = nullptr;
-
-bool runServerScript(const QString& action, const QString& directory) {
-    return QProcess::execute(QStringLiteral(QUILLNEST_POSTGRES_SERVER_SCRIPT), {action, directory}) == 0;
-}
-
-bool execute(PGconn* connection, const char* sql) {
-    PGresult* result = PQexec(connection, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", PQresultErrorMessage(result));
-    }
-    PQclear(result);
-    return ok;
-}
 
 // One poll, from the call on the main thread to the records back on it.
 std::size_t pollOnce() {
@@ -64,7 +45,7 @@ BENCHMARK(BM_PollDecidedRecords)->Unit(benchmark::kMillisecond);
 
 // The same poll once the index is gone: what the index buys.
 void BM_PollDecidedRecordsWithoutIndex(benchmark::State& state) {
-    execute(setup->admin, "DROP INDEX IF EXISTS cloud_records_by_status");
+    setup->server->execute("DROP INDEX IF EXISTS cloud_records_by_status");
     for (auto _ : state) {
         benchmark::DoNotOptimize(pollOnce());
     }
@@ -90,30 +71,22 @@ const char* seedSql =
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     static_assert(recordCount == 10'000 && decidedCount == 60, "the seed statement writes these numbers");
-    const QString directory = QStringLiteral("/tmp/quillnest-bench-pg-%1").arg(getpid());
-    if (!runServerScript(QStringLiteral("start"), directory)) {
-        std::fprintf(stderr, "cannot start a PostgreSQL server in %s\n", qPrintable(directory));
+    const ThrowawayPostgresServer server;
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "cannot start a PostgreSQL server in %s\n", qPrintable(server.directory()));
         return 1;
     }
-    const QString url = QStringLiteral("postgresql:///postgres?user=postgres&host=") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(directory));
     PollSetup state;
     setup = &state;
+    state.server = &server;
     state.manager = std::make_unique<quillnest::CloudSyncManager>(
-        std::make_unique<quillnest::PostgresCloudDatabase>(url), "werkbank");
-    state.admin = PQconnectdb(("host=" + directory.toStdString() + " user=postgres dbname=postgres").c_str());
-    PQsetNoticeProcessor(
-        state.admin, [](void*, const char*) {}, nullptr);
+        std::make_unique<quillnest::PostgresCloudDatabase>(server.url()), "werkbank");
     pollOnce(); // creates the table
-    int status = 1;
-    if (PQstatus(state.admin) == CONNECTION_OK && execute(state.admin, seedSql)) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        status = 0;
+    if (server.execute(seedSql) < 0) {
+        return 1;
     }
-    PQfinish(state.admin);
-    state.manager.reset();
-    runServerScript(QStringLiteral("stop"), directory);
-    return status;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

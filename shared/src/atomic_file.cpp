@@ -47,8 +47,8 @@ public:
         }
     }
 
-    void commit(const std::filesystem::path& target) {
-        if (::fsync(m_fd) != 0)
+    void commit(const std::filesystem::path& target, Durability durability) {
+        if (durability == Durability::flushedToDisk && ::fsync(m_fd) != 0)
             throwErrno("cannot flush", m_path);
         const int fd = m_fd;
         m_fd = -1;
@@ -67,10 +67,10 @@ private:
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, Durability durability) {
     TemporaryFile file(target);
     file.write(bytes);
-    file.commit(target);
+    file.commit(target, durability);
 }
 
 std::string readToEnd(int fd) {

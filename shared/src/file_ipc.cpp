@@ -122,7 +122,7 @@ void FileIPC::ensureDirectories() const {
 }
 
 void FileIPC::writePendingRequest(const ToolApprovalRequest& request) const {
-    writeFileAtomically(pendingFile(request.id), encodeForIpc(request.toJson()));
+    writeFileAtomically(pendingFile(request.id), encodeForIpc(request.toJson()), Durability::handOverOnly);
 }
 
 std::vector<ToolApprovalRequest> FileIPC::readPendingRequests() const {
@@ -146,7 +146,7 @@ void FileIPC::removePendingRequest(const Uuid& id) const {
 }
 
 void FileIPC::writeResponse(const ApprovalResponse& response) const {
-    writeFileAtomically(responseFile(response.requestId), encodeForIpc(response.toJson()));
+    writeFileAtomically(responseFile(response.requestId), encodeForIpc(response.toJson()), Durability::handOverOnly);
 }
 
 std::optional<ApprovalResponse> FileIPC::readResponse(const Uuid& forRequest) const noexcept {
