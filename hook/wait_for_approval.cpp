@@ -22,7 +22,7 @@ tandrel::ApprovalResponse waitForApproval(const tandrel::ToolApprovalRequest& re
     const auto& id = request.id;
     std::optional<tandrel::ApprovalResponse> response;
     {
-        ResponseWatch watch(ipc.responseFile(id));
+        ResponseWatch watch(ipc.responsesDirectory());
         InterruptCleanup cleanup(ipc.pendingFile(id));
         ipc.writePendingRequest(request);
         cleanup.arm();

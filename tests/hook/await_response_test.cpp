@@ -12,7 +12,7 @@
 namespace {
 
 using TandrelHook::awaitResponse;
-using TandrelHook::InotifyCalls;
+using TandrelHook::DirectoryNotifyCalls;
 using TandrelHook::ResponseWatch;
 
 class AwaitResponseTest : public ::testing::Test {
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(AwaitResponseTest, AnswerWrittenBeforeTheWatchIsFoundByTheFirstLook) {
     ipc.writeResponse(approval());
-    ResponseWatch watch(ipc.responseFile(id));
+    ResponseWatch watch(ipc.responsesDirectory());
 
     const auto response = awaitResponse(ipc, id, polling(60'000), watch);
 
@@ -61,7 +61,7 @@ class AnswerDuringTheWait : public AwaitResponseTest, public ::testing::WithPara
 
 // A poll interval of a minute: only the watch can end the wait in time.
 TEST_P(AnswerDuringTheWait, EndsItWithoutWaitingForThePoll) {
-    ResponseWatch watch(ipc.responseFile(id));
+    ResponseWatch watch(ipc.responsesDirectory());
     ASSERT_TRUE(watch.isActive());
     const auto writer = answerDuringTheWait([&] { GetParam().write(ipc, approval()); });
 
@@ -85,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusedWatch {
     const char* name;
-    InotifyCalls calls;
+    DirectoryNotifyCalls calls;
 };
 
 class RefusedWatchTest : public AwaitResponseTest, public ::testing::WithParamInterface<RefusedWatch> {};
 
 TEST_P(RefusedWatchTest, RegularLookStillFindsTheAnswer) {
-    ResponseWatch watch(ipc.responseFile(id), GetParam().calls);
+    ResponseWatch watch(ipc.responsesDirectory(), GetParam().calls);
     ASSERT_FALSE(watch.isActive());
     const auto writer = answerDuringTheWait([&] { ipc.writeResponse(approval()); });
 
@@ -101,17 +101,17 @@ TEST_P(RefusedWatchTest, RegularLookStillFindsTheAnswer) {
     EXPECT_TRUE(response->approved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, RefusedWatchTest,
-                         ::testing::Values(RefusedWatch{"TooManyInstances",
-                                                        {.init =
-                                                             [](int) {
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedWatchTest,
+                         ::testing::Values(RefusedWatch{"NoDescriptorLeft",
+                                                        {.openDirectory =
+                                                             [](const char*) {
                                                                  errno = EMFILE;
                                                                  return -1;
                                                              }}},
-                                           RefusedWatch{"TooManyWatches",
-                                                        {.addWatch =
-                                                             [](int, const char*, std::uint32_t) {
-                                                                 errno = ENOSPC;
+                                           RefusedWatch{"NoDirectoryNotification",
+                                                        {.notify =
+                                                             [](int, int) {
+                                                                 errno = EINVAL;
                                                                  return -1;
                                                              }}}),
                          [](const auto& info) { return info.param.name; });

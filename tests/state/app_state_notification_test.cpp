@@ -25,12 +25,7 @@ protected:
 // A desktop whose notifications show actions, and the application posting to it.
 class NotificationActionTest : public AppStateNotificationTest {
 protected:
-    NotificationActionTest() {
-        tandrel::TandrelConfig config;
-        config.approvalTimeoutSeconds = 20;
-        config.pollIntervalMs = 20;
-        writeConfig(config);
-    }
+    NotificationActionTest() { writeWaitingHookConfig(); }
 
     std::unique_ptr<quillnest::AppState> start() {
         auto deps = dependencies(std::make_unique<cloud_testing::InMemoryCloudDatabase>());

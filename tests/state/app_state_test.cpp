@@ -28,12 +28,7 @@ std::string bashEvent(const std::string& command) {
 
 class AppStateTest : public testing::Test, public AppStateFixture {
 protected:
-    AppStateTest() {
-        tandrel::TandrelConfig config;
-        config.approvalTimeoutSeconds = 20;
-        config.pollIntervalMs = 20;
-        writeConfig(config);
-    }
+    AppStateTest() { writeWaitingHookConfig(); }
 
     std::unique_ptr<AppState> start() {
         auto cloud = std::make_unique<cloud_testing::InMemoryCloudDatabase>();

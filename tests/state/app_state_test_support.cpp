@@ -36,6 +36,13 @@ AppStateFixture::AppStateFixture() {
     ipc.ensureDirectories();
 }
 
+void AppStateFixture::writeWaitingHookConfig() const {
+    tandrel::TandrelConfig config;
+    config.approvalTimeoutSeconds = 20;
+    config.pollIntervalMs = 20;
+    writeConfig(config);
+}
+
 quillnest::AppState::Dependencies AppStateFixture::dependencies(std::unique_ptr<quillnest::CloudDatabase> cloud) {
     quillnest::AppState::Dependencies dependencies;
     dependencies.ipc = ipc;

@@ -40,6 +40,8 @@ public:
     AppStateFixture();
 
     void writeConfig(const tandrel::TandrelConfig& config) const { config.save(ipc.configFile()); }
+    // Hooks that look for their answer every 20 ms and give up after 20 s.
+    void writeWaitingHookConfig() const;
     quillnest::AppState::Dependencies dependencies(std::unique_ptr<quillnest::CloudDatabase> cloud);
 
     testing_support::TemporaryHome home;
