@@ -2,6 +2,7 @@
 // records, 60 of them decided. Starts its own throwaway PostgreSQL server.
 #include "core/cloud_sync_manager.h"
 #include "platform/postgres_cloud_database.h"
+#include "throwaway_postgres_server.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

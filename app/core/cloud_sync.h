@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/cloud_approval_record.h"
-#include "platform/cloud_result.h"
 #include "core/cloud_session_details.h"
+#include "platform/cloud_result.h"
 #include "tandrel/tool_approval_request.h"
 #include "tandrel/uuid.h"
 

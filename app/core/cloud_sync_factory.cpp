@@ -1,9 +1,9 @@
 #include "core/cloud_sync_factory.h"
 
-#include "platform/cloud_database_factory.h"
 #include "core/cloud_sync_manager.h"
 #include "core/diagnostics.h"
 #include "core/no_cloud_sync.h"
+#include "platform/cloud_database_factory.h"
 
 namespace quillnest {
 

@@ -92,18 +92,16 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_sessionOverrides = config.sessionOverrides;
     m_hookEnabled = !config.hookDisabled;
     m_pollTimer.setInterval(dependencies.pollInterval);
-    if (m_notifier)
-        m_notifier->setActionHandler([this](const QString& identifier, const QString& actionKey) {
-            handleNotificationAction(identifier, actionKey);
-        });
+    m_notifier->setActionHandler([this](const QString& identifier, const QString& actionKey) {
+        handleNotificationAction(identifier, actionKey);
+    });
     startWatching();
     reinstallOutdatedHook();
     refresh();
 }
 
 AppState::~AppState() {
-    if (m_notifier)
-        m_notifier->setActionHandler({});
+    m_notifier->setActionHandler({});
 }
 
 std::string AppState::defaultHostName() {
@@ -136,7 +134,7 @@ void AppState::handleNotificationAction(const QString& identifier, const QString
     }
     const auto requestId = tandrel::Uuid::parse(identifier.toStdString());
     const auto record = requestId && m_store ? m_store->fetchRequest(*requestId) : std::nullopt;
-    if (!record || record->status != "pending")
+    if (!record || !record->hasStatus(tandrel::ApprovalStatus::pending))
         return;
     if (actionKey == approveNotificationAction)
         approve(*record);

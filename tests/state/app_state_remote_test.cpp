@@ -1,8 +1,8 @@
 #include "app_state_test_support.h"
 #include "cloud_test_support.h"
+#include "core/no_cloud_sync.h"
 #include "hook_process.h"
 #include "in_memory_cloud_database.h"
-#include "core/no_cloud_sync.h"
 #include "platform/postgres_cloud_database.h"
 #include "postgres_test_database.h"
 
