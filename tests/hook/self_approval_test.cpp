@@ -74,10 +74,15 @@ TEST_F(HookTest, AnswerOwnedByAnotherUserIsIgnored) {
         GTEST_SKIP() << "giving a file to another user needs root";
     writeConfig({{"approvalTimeoutSeconds", 1}, {"pollIntervalMs", 20}});
     const Responder responder(ipc, [this](const tandrel::ToolApprovalRequest& request) {
+        // The answer is the other user's before it appears where the hook
+        // looks, as a file that user placed would be: the hook wakes as soon
+        // as a file arrives in the directory.
         const auto file = ipc.responseFile(request.id);
+        const auto staged = file.parent_path() / "intruder.tmp";
         tandrel::writeFileAtomically(
-            file, tandrel::ApprovalResponse(request.id, true, std::nullopt, "intruder").toJson().dump());
-        EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            staged, tandrel::ApprovalResponse(request.id, true, std::nullopt, "intruder").toJson().dump());
+        EXPECT_EQ(::chown(staged.c_str(), 65534, 65534), 0);
+        std::filesystem::rename(staged, file);
         return std::optional<tandrel::ApprovalResponse>();
     });
 
