@@ -5,32 +5,29 @@
 namespace quillnest {
 
 ConfigSwitches::ConfigSwitches(std::filesystem::path configFile)
-    : m_configFile(std::move(configFile)) {}
+    : m_file(std::move(configFile)) {}
 
 tandrel::TandrelConfig ConfigSwitches::load() const {
-    return tandrel::TandrelConfig::load(m_configFile);
+    return tandrel::TandrelConfig::load(m_file.path());
 }
 
-void ConfigSwitches::setHookEnabled(bool enabled) const {
-    auto config = load();
-    config.hookDisabled = !enabled;
-    save(config);
+bool ConfigSwitches::setHookEnabled(bool enabled) const {
+    write([&] { return m_file.set("hookDisabled", !enabled); });
+    return !load().hookDisabled;
 }
 
-tandrel::TandrelConfig ConfigSwitches::setSessionOverride(const std::string& sessionId,
-                                                          std::optional<bool> value) const {
-    auto config = load();
-    if (value)
-        config.sessionOverrides[sessionId] = *value;
-    else
-        config.sessionOverrides.erase(sessionId);
-    save(config);
-    return config;
+std::map<std::string, bool> ConfigSwitches::setSessionOverride(const std::string& sessionId,
+                                                               std::optional<bool> value) const {
+    write([&] { return m_file.setSessionOverride(sessionId, value); });
+    return m_file.read().config.sessionOverrides;
 }
 
-void ConfigSwitches::save(const tandrel::TandrelConfig& config) const {
+template <typename Change>
+void ConfigSwitches::write(const Change& change) const {
     try {
-        config.save(m_configFile);
+        if (!change())
+            printDiagnostic(QStringLiteral("Config unchanged, not a JSON object: ") +
+                            QString::fromStdString(m_file.path().string()));
     } catch (const std::exception& error) {
         printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
     }

@@ -1,33 +1,37 @@
 #pragma once
 
+#include "tandrel/config_file.h"
 #include "tandrel/tandrel_config.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
 namespace quillnest {
 
 // The switches the application changes in config.json: the hook as a whole
-// and the per-session overrides. Each change reads the file as it is on disk
-// at that moment and writes it back with only that switch changed; a failed
-// write is reported as a diagnostic and leaves the file as it was.
+// and the per-session overrides, each through the one way of changing the
+// file (tandrel::ConfigFile). A failed write, or a damaged file left alone,
+// is reported as a diagnostic.
 class ConfigSwitches {
 public:
     explicit ConfigSwitches(std::filesystem::path configFile);
 
-    // The whole configuration as it is on disk (defaults when unreadable).
+    // The configuration as the hook reads it (defaults when unreadable).
     tandrel::TandrelConfig load() const;
 
-    void setHookEnabled(bool enabled) const;
-    // Sets the session's override, or removes it when value is absent; returns
-    // the configuration as written.
-    tandrel::TandrelConfig setSessionOverride(const std::string& sessionId, std::optional<bool> value) const;
+    // Returns the switch as the hook now reads it.
+    bool setHookEnabled(bool enabled) const;
+    // Sets the session's override, or removes it when value is absent;
+    // returns the overrides as the file now holds them.
+    std::map<std::string, bool> setSessionOverride(const std::string& sessionId, std::optional<bool> value) const;
 
 private:
-    void save(const tandrel::TandrelConfig& config) const;
+    template <typename Change>
+    void write(const Change& change) const;
 
-    std::filesystem::path m_configFile;
+    tandrel::ConfigFile m_file;
 };
 
 } // namespace quillnest

@@ -2,6 +2,8 @@
 
 #include "install/doctor_issue.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace quillnest {
@@ -11,6 +13,9 @@ namespace quillnest {
 struct DoctorReport {
     std::vector<DoctorIssue> issues;
     std::vector<DoctorIssue> fixed;
+    // Why a repair failed, where the user can act on it: a German sentence
+    // naming the file (for example an agent settings file that is not JSON).
+    std::map<DoctorIssue::Case, std::string> reasons;
 
     friend bool operator==(const DoctorReport&, const DoctorReport&) = default;
 };

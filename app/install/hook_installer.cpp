@@ -11,10 +11,10 @@
 #include <system_error>
 #include <tandrel/agent_boundary.h>
 #include <tandrel/atomic_file.h>
+#include <tandrel/config_file.h>
 #include <tandrel/file_ipc.h>
 #include <tandrel/home_directory.h>
 #include <tandrel/ipc_coding.h>
-#include <tandrel/tandrel_config.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,26 +68,14 @@ void copyExecutableInto(const fs::path& source, const fs::path& destination) {
     staging.moveTo(destination);
 }
 
-// A settings file kept elsewhere and linked into place stays linked: the
-// new contents go to the file the link names.
-fs::path writableSettingsFile(const fs::path& settings) {
-    return fs::exists(settings) ? fs::canonical(settings) : settings;
-}
-
-// The parsed settings, or nothing when there is no settings file yet.
-std::optional<nlohmann::json> readSettings(const fs::path& file) {
-    if (!fs::exists(file))
+// The settings with the hook registered, as bytes; nothing when the file
+// already has every event registered.
+std::optional<std::string> registeredSettings(const std::optional<std::string>& current, const std::string& command) {
+    const auto existing = current ? parseSettings(*current) : nlohmann::json::object();
+    const auto updated = withHooksRegistered(existing, command);
+    if (current && existing == updated)
         return std::nullopt;
-    return parseSettings(tandrel::readFile(file));
-}
-
-void writeSettings(const fs::path& file, const nlohmann::json& settings) {
-    std::error_code error;
-    const auto previous = fs::status(file, error);
-    tandrel::writeFileAtomically(file, tandrel::encodeForIpc(settings));
-    // The replacement is created private; an existing file keeps its mode.
-    if (fs::exists(previous))
-        fs::permissions(file, previous.permissions(), fs::perm_options::replace, error);
+    return tandrel::encodeForIpc(updated);
 }
 
 template <typename Repair>
@@ -98,6 +86,19 @@ bool succeeds(Repair repair) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// A settings file that cannot be kept whole is worth telling the user about:
+// its reason goes into the report.
+bool registersInto(DoctorReport& report) {
+    try {
+        HookInstaller::registerHooks();
+        return true;
+    } catch (const SettingsFileError& error) {
+        report.reasons[DoctorIssue::Case::eventsNotRegistered] = error.what();
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 bool fileExists(const fs::path& file) {
@@ -152,11 +153,18 @@ bool HookInstaller::isEventRegistered(std::string_view event) {
 void HookInstaller::registerHooks() {
     const auto settingsFile = claudeSettings();
     fs::create_directories(settingsFile.parent_path());
-    const auto target = writableSettingsFile(settingsFile);
-    const auto existing = readSettings(target);
-    const auto updated = withHooksRegistered(existing.value_or(nlohmann::json::object()), hookDestination().string());
-    if (existing != updated)
-        writeSettings(target, updated);
+    const auto command = hookDestination().string();
+    try {
+        tandrel::editFileAtomically(settingsFile, [&command](const std::optional<std::string>& current) {
+            return registeredSettings(current, command);
+        });
+    } catch (const SettingsFileError& error) {
+        throw error.inFile(settingsFile);
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::resource_unavailable_try_again)
+            throw;
+        throw SettingsFileError("wurde während der Registrierung fortlaufend geändert", settingsFile);
+    }
 }
 
 DoctorReport HookInstaller::runDoctor() const {
@@ -184,11 +192,11 @@ DoctorReport HookInstaller::runDoctor() const {
         if (!isEventRegistered(event))
             unregistered.emplace_back(event);
     if (!unregistered.empty())
-        record(DoctorIssue::eventsNotRegistered(std::move(unregistered)), succeeds(registerHooks));
+        record(DoctorIssue::eventsNotRegistered(std::move(unregistered)), registersInto(report));
 
-    const auto config = tandrel::TandrelConfig::load(ipc.configFile());
-    if (!fileExists(ipc.configFile()))
-        record(DoctorIssue::configMissing(), succeeds([&config, &ipc] { config.save(ipc.configFile()); }));
+    const tandrel::ConfigFile configFile(ipc.configFile());
+    if (!fileExists(configFile.path()))
+        record(DoctorIssue::configMissing(), succeeds([&configFile] { configFile.createIfMissing({}); }));
 
     return report;
 }

@@ -39,6 +39,10 @@ nlohmann::json matcherGroup(const std::string& command) {
     return {{"matcher", ""}, {"hooks", nlohmann::json::array({entry})}};
 }
 
+std::string typeName(nlohmann::json::value_t type) {
+    return type == nlohmann::json::value_t::object ? "Objekt" : "Array";
+}
+
 // The member's value, or an empty value of the given type when it is missing
 // or null. Any other value of another type cannot be extended without loss.
 nlohmann::json extensibleMember(const nlohmann::json& object, std::string_view key, nlohmann::json::value_t type,
@@ -47,7 +51,7 @@ nlohmann::json extensibleMember(const nlohmann::json& object, std::string_view k
     if (member == object.end() || member->is_null())
         return nlohmann::json(type);
     if (member->type() != type)
-        throw SettingsFileError("Unexpected value of " + where + " in the agent settings");
+        throw SettingsFileError("hat unter " + where + " einen Wert, der kein " + typeName(type) + " ist");
     return *member;
 }
 
@@ -63,7 +67,7 @@ nlohmann::json parseSettings(std::string_view content) {
     try {
         return tandrel::parseJson(content);
     } catch (const tandrel::DecodingError&) {
-        throw SettingsFileError("The agent settings are not valid JSON");
+        throw SettingsFileError("ist kein gültiges JSON");
     }
 }
 
@@ -79,13 +83,13 @@ bool isEventRegistered(const nlohmann::json& settings, std::string_view event) {
 
 nlohmann::json withHooksRegistered(nlohmann::json settings, const std::string& command) {
     if (!settings.is_object())
-        throw SettingsFileError("The agent settings are not a JSON object");
-    auto hooks = extensibleMember(settings, "hooks", nlohmann::json::value_t::object, "\"hooks\"");
+        throw SettingsFileError("enthält kein JSON-Objekt");
+    auto hooks = extensibleMember(settings, "hooks", nlohmann::json::value_t::object, "„hooks“");
     for (const auto event : tandrel::agent::hookEvents) {
         const std::string name(event);
-        auto groups = extensibleMember(hooks, name, nlohmann::json::value_t::array, "\"hooks\"/\"" + name + "\"");
+        auto groups = extensibleMember(hooks, name, nlohmann::json::value_t::array, "„hooks“/„" + name + "“");
         if (!isArrayOfObjects(groups))
-            throw SettingsFileError("Unexpected entries under \"hooks\"/\"" + name + "\" in the agent settings");
+            throw SettingsFileError("hat unter „hooks“/„" + name + "“ Einträge, die keine Objekte sind");
         if (groupsRunHook(groups))
             continue;
         groups.push_back(matcherGroup(command));

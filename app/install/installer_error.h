@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -20,12 +21,23 @@ private:
 };
 
 // The agent's settings file exists but cannot be used as a JSON object with
-// hook entries of the expected shape. Registration then leaves the file as it
-// is rather than replace what the user wrote.
+// hook entries of the expected shape, or it kept changing while hooks were
+// registered. Registration then leaves the file as it is rather than replace
+// what the user wrote. what() is a German sentence naming the file and why.
 class SettingsFileError : public std::runtime_error {
 public:
-    explicit SettingsFileError(const std::string& what)
-        : std::runtime_error(what) {}
+    // reason: what is wrong with the file, as the rest of a German sentence
+    // that starts with the file's path ("ist kein gültiges JSON").
+    explicit SettingsFileError(const std::string& reason, const std::filesystem::path& file = {});
+
+    const std::string& reason() const { return m_reason; }
+    const std::filesystem::path& file() const { return m_file; }
+
+    SettingsFileError inFile(const std::filesystem::path& file) const { return SettingsFileError(m_reason, file); }
+
+private:
+    std::string m_reason;
+    std::filesystem::path m_file;
 };
 
 } // namespace quillnest

@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 #include "state/app_state.h"
+#include "state/settings_state.h"
 #include "ui/approval_source.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar_view.h"
@@ -31,9 +32,15 @@ public:
 
 private:
     static AppState::Dependencies stateDependencies(Store* store);
+    static SettingsState::Dependencies settingsDependencies();
+    void wireSettings();
+    void wireOnboarding();
+    void refreshSettings();
+    void refreshOnboarding();
 
     std::unique_ptr<Store> m_store;
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<SettingsState> m_settingsState;
     std::unique_ptr<AppStateApprovalSource> m_approvals;
     std::unique_ptr<UsageService> m_usageService;
     std::unique_ptr<UsageServiceSource> m_usageSource;

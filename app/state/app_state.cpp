@@ -175,9 +175,9 @@ void AppState::setSetupComplete(bool complete) {
 void AppState::setHookEnabled(bool enabled) {
     if (m_hookEnabled == enabled)
         return;
-    m_hookEnabled = enabled;
-    m_configSwitches.setHookEnabled(enabled);
-    emit hookEnabledChanged(enabled);
+    // The switch shows what the hook will do, also when the file refused the change.
+    m_hookEnabled = m_configSwitches.setHookEnabled(enabled);
+    emit hookEnabledChanged(m_hookEnabled);
 }
 
 tandrel::TandrelConfig AppState::loadConfig() const {
@@ -427,7 +427,7 @@ void AppState::pruneSessionOverrides(const std::set<std::string>& keeping) {
         printDiagnostic(QStringLiteral("Config save failed: ") + QString::fromUtf8(error.what()));
         return;
     }
-    adoptOverrides(loadConfig());
+    adoptOverrides(loadConfig().sessionOverrides);
 }
 
 void AppState::resumeInTerminal(const std::string& sessionId, const std::optional<std::string>& workingDirectory,
@@ -436,10 +436,10 @@ void AppState::resumeInTerminal(const std::string& sessionId, const std::optiona
         printDiagnostic(QStringLiteral("Resume-Script konnte nicht geschrieben werden: ") + QString::fromUtf8(*error));
 }
 
-void AppState::adoptOverrides(const tandrel::TandrelConfig& config) {
-    if (m_sessionOverrides == config.sessionOverrides)
+void AppState::adoptOverrides(const std::map<std::string, bool>& overrides) {
+    if (m_sessionOverrides == overrides)
         return;
-    m_sessionOverrides = config.sessionOverrides;
+    m_sessionOverrides = overrides;
     emit sessionOverridesChanged();
 }
 

@@ -145,7 +145,7 @@ private:
     bool needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const;
     tandrel::TandrelConfig loadConfig() const;
     void saveStore(const CDApprovalRequest& request);
-    void adoptOverrides(const tandrel::TandrelConfig& config);
+    void adoptOverrides(const std::map<std::string, bool>& overrides);
     std::optional<CDApprovalRequest> currentRecord(const CDApprovalRequest& request) const;
 
     tandrel::FileIPC m_ipc;

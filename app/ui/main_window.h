@@ -2,11 +2,16 @@
 
 #include <QWidget>
 
+class QStackedLayout;
+
 namespace quillnest {
 
-// The main window ("main"). Until the dashboard exists it offers the way to
-// the panel, so that open requests stay reachable on a desktop without a
-// tray host.
+class OnboardingView;
+
+// The main window ("main"): the onboarding until set-up is complete, then
+// the dashboard. Until the dashboard exists its page offers the way to the
+// panel, so that open requests stay reachable on a desktop without a tray
+// host.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -18,10 +23,21 @@ public:
 
     // Brings the window to the front.
     void present();
+    // Shows the onboarding while set-up is incomplete, the dashboard once it is complete.
+    void setSetupComplete(bool complete);
+    bool showsOnboarding() const;
+    OnboardingView* onboarding() const { return m_onboarding; }
 
 signals:
     void panelRequested();
     void settingsRequested();
+
+private:
+    QWidget* buildDashboard();
+
+    OnboardingView* m_onboarding;
+    QWidget* m_dashboard;
+    QStackedLayout* m_pages;
 };
 
 } // namespace quillnest

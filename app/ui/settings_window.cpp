@@ -1,35 +1,41 @@
 #include "ui/settings_window.h"
 
-#include "tandrel/file_ipc.h"
+#include "ui/settings_view.h"
 
-#include <QLabel>
+#include <QEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quillnest {
 
 SettingsWindow::SettingsWindow(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_view(new SettingsView) {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     setAccessibleName(QStringLiteral("Einstellungen"));
-    resize(520, 360);
+    resize(560, 720);
 
-    const auto configFile = QString::fromStdString(tandrel::FileIPC().configFile().string());
-    auto* text = new QLabel(QStringLiteral("Die Einstellungen des Hooks stehen in %1.").arg(configFile), this);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setAccessibleName(text->text());
-
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_view);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(text);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
 }
 
 void SettingsWindow::present() {
     show();
     raise();
     activateWindow();
+    emit activated();
+}
+
+bool SettingsWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        emit activated();
+    return QWidget::event(event);
 }
 
 } // namespace quillnest

@@ -47,16 +47,27 @@ public:
         }
     }
 
-    void commit(const std::filesystem::path& target, Durability durability) {
+    void setMode(mode_t mode) { fchmod(m_fd, mode); }
+
+    // Closed, and on disk unless it is a hand-over: ready to take the target's name.
+    void flush(Durability durability) {
         if (durability == Durability::flushedToDisk && ::fsync(m_fd) != 0)
             throwErrno("cannot flush", m_path);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
             throwErrno("cannot close", m_path);
+    }
+
+    void renameTo(const std::filesystem::path& target) {
         if (::rename(m_path.c_str(), target.c_str()) != 0)
             throwErrno("cannot replace", target);
         m_released = true;
+    }
+
+    void commit(const std::filesystem::path& target, Durability durability) {
+        flush(durability);
+        renameTo(target);
     }
 
 private:
@@ -65,7 +76,53 @@ private:
     bool m_released = false;
 };
 
+// Rounds of read, edit and replace before a file that keeps changing is given up.
+constexpr int editAttempts = 8;
+
+// A link is followed, so that the file it names gets the new contents and the
+// link stays.
+std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(target, error);
+    return error ? target : resolved;
+}
+
+std::optional<mode_t> modeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_mode & 07777;
+}
+
+// One round: false when the file changed after it was read.
+bool replaceUnlessChanged(const std::filesystem::path& target, const std::optional<std::string>& read,
+                          std::string_view replacement) {
+    TemporaryFile file(target);
+    if (const auto mode = modeOf(target))
+        file.setMode(*mode);
+    file.write(replacement);
+    file.flush(Durability::flushedToDisk);
+    // Checked as late as possible: the window left is the rename itself.
+    if (readFileIfPresent(target) != read)
+        return false;
+    file.renameTo(target);
+    return true;
+}
+
 } // namespace
+
+void editFileAtomically(const std::filesystem::path& target, const FileEdit& edit) {
+    const auto file = resolvedTarget(target);
+    for (int attempt = 0; attempt < editAttempts; ++attempt) {
+        const auto current = readFileIfPresent(file);
+        const auto replacement = edit(current);
+        if (!replacement || replacement == current)
+            return;
+        if (replaceUnlessChanged(file, current, *replacement))
+            return;
+    }
+    throw std::system_error(EAGAIN, std::generic_category(), "kept changing while being edited: " + file.string());
+}
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, Durability durability) {
     TemporaryFile file(target);
@@ -101,6 +158,13 @@ std::string readFile(const std::filesystem::path& file) {
         ::close(fd);
         throw std::system_error(error.code(), "cannot read " + file.string());
     }
+}
+
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error)
+        return std::nullopt;
+    return readFile(file);
 }
 
 } // namespace tandrel

@@ -13,6 +13,9 @@ trap 'kill $first $tray 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$
 mkdir -m 700 "$home/run"
 export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 unset DBUS_SESSION_BUS_ADDRESS
+# Set-up done: a first start would show the onboarding window instead.
+mkdir -p "$XDG_CONFIG_HOME/Quillnest"
+printf '[General]\nsetupComplete=true\n' >"$XDG_CONFIG_HOME/Quillnest/Quillnest.conf"
 
 visible_main_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Quillnest$' | head -n 1
