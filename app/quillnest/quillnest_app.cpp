@@ -6,9 +6,8 @@
 #include "platform/dbus_notifier.h"
 #include "platform/pam_owner_authenticator.h"
 #include "platform/xdg_autostart.h"
-#include "ui/onboarding_view.h"
 #include "ui/password_dialog.h"
-#include "ui/settings_view.h"
+#include "ui/settings_binding.h"
 
 #include <QCoreApplication>
 
@@ -32,8 +31,8 @@ QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
     connect(m_panel.get(), &MenuBarView::quitRequested, qApp, &QCoreApplication::quit);
     connect(m_mainWindow.get(), &MainWindow::panelRequested, this, &QuillnestApp::showPanel);
     connect(m_mainWindow.get(), &MainWindow::settingsRequested, this, &QuillnestApp::showSettings);
-    wireSettings();
-    wireOnboarding();
+    bindSettingsWindow(*m_settingsWindow, *m_settingsState);
+    bindOnboarding(*m_mainWindow, *m_settingsState, *m_appState);
     // The first start sets everything up in the main window; without a tray
     // host the main window is the way to the panel.
     if (!m_appState->isSetupComplete() || !m_tray->isAvailable())
@@ -62,48 +61,6 @@ SettingsState::Dependencies QuillnestApp::settingsDependencies() {
     dependencies.installer = std::make_shared<HookInstaller>(bundledHook.value_or(std::filesystem::path()));
     dependencies.autostart = std::make_shared<XdgAutostart>(QCoreApplication::applicationFilePath());
     return dependencies;
-}
-
-void QuillnestApp::wireSettings() {
-    auto* view = m_settingsWindow->view();
-    auto* settings = m_settingsState.get();
-    connect(m_settingsWindow.get(), &SettingsWindow::activated, this, &QuillnestApp::refreshSettings);
-    connect(settings, &SettingsState::changed, this, &QuillnestApp::refreshSettings);
-    connect(view, &SettingsView::launchAtLoginChanged, settings, &SettingsState::setLaunchAtLogin);
-    connect(view, &SettingsView::toolAutoApprovalChanged, settings, &SettingsState::setToolAutoApproved);
-    connect(view, &SettingsView::maxRiskChosen, settings, &SettingsState::setAutoApproveMaxRisk);
-    connect(view, &SettingsView::patternAdded, settings, &SettingsState::addPattern);
-    connect(view, &SettingsView::patternRemoved, settings, &SettingsState::removePattern);
-    connect(view, &SettingsView::terminalChosen, settings, &SettingsState::setPreferredTerminal);
-    connect(view, &SettingsView::timeoutEntered, settings, &SettingsState::setApprovalTimeout);
-    connect(view, &SettingsView::repairRequested, settings, &SettingsState::repair);
-    connect(view, &SettingsView::uninstallRequested, settings, &SettingsState::uninstall);
-}
-
-void QuillnestApp::wireOnboarding() {
-    auto* onboarding = m_mainWindow->onboarding();
-    m_mainWindow->setSetupComplete(m_appState->isSetupComplete());
-    connect(m_appState.get(), &AppState::isSetupCompleteChanged, m_mainWindow.get(), &MainWindow::setSetupComplete);
-    connect(m_settingsState.get(), &SettingsState::changed, this, &QuillnestApp::refreshOnboarding);
-    connect(onboarding, &OnboardingView::setupRequested, m_settingsState.get(), &SettingsState::setUpEverything);
-    // The flag is stored first; the window switches once the click has been handled.
-    connect(
-        onboarding, &OnboardingView::finishRequested, m_appState.get(), [this] { m_appState->setSetupComplete(true); },
-        Qt::QueuedConnection);
-    if (!m_appState->isSetupComplete())
-        refreshOnboarding();
-}
-
-void QuillnestApp::refreshSettings() {
-    if (m_settingsWindow->isVisible())
-        m_settingsWindow->view()->setValues(m_settingsState->values());
-}
-
-void QuillnestApp::refreshOnboarding() {
-    if (m_appState->isSetupComplete())
-        return;
-    const auto values = m_settingsState->values();
-    m_mainWindow->onboarding()->setStatus(values.installation, values.doctorReport);
 }
 
 void QuillnestApp::showMainWindow() {

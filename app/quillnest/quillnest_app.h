@@ -33,10 +33,6 @@ public:
 private:
     static AppState::Dependencies stateDependencies(Store* store);
     static SettingsState::Dependencies settingsDependencies();
-    void wireSettings();
-    void wireOnboarding();
-    void refreshSettings();
-    void refreshOnboarding();
 
     std::unique_ptr<Store> m_store;
     std::unique_ptr<AppState> m_appState;

@@ -74,14 +74,13 @@ bool ConfigFile::set(std::string_view key, const nlohmann::json& value) const {
 }
 
 bool ConfigFile::setSessionOverride(const std::string& sessionId, std::optional<bool> value) const {
+    if (!value)
+        return removeSessionOverrides([&sessionId](const std::string& id) { return id == sessionId; });
     return change([&](nlohmann::json& object) {
         auto& overrides = object[overridesKey];
         if (!overrides.is_object())
             overrides = nlohmann::json::object();
-        if (value)
-            overrides[sessionId] = *value;
-        else
-            overrides.erase(sessionId);
+        overrides[sessionId] = *value;
     });
 }
 

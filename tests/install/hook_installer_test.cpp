@@ -132,6 +132,18 @@ TEST_F(HookInstallerTest, UnparsableSettingsAreLeftByteForByteAndReported) {
     EXPECT_EQ(readTextFile(settingsFile()), broken);
     EXPECT_EQ(HookInstaller::remainingIssues(report.issues, report.fixed),
               std::vector<DoctorIssue>{DoctorIssue::eventsNotRegistered(allEvents)});
+    EXPECT_EQ(report.reasons.at(DoctorIssue::Case::eventsNotRegistered),
+              settingsFile().string() + " ist kein gültiges JSON; die Datei bleibt unverändert");
+}
+
+TEST_F(HookInstallerTest, ReasonNamesTheShapeThatCannotBeKept) {
+    writeTextFile(settingsFile(), R"({"hooks": {"Stop": {"matcher": ""}}})");
+
+    const auto report = installer.runDoctor();
+
+    EXPECT_EQ(report.reasons.at(DoctorIssue::Case::eventsNotRegistered),
+              settingsFile().string() +
+                  " hat unter „hooks“/„Stop“ einen Wert, der kein Array ist; die Datei bleibt unverändert");
 }
 
 TEST_F(HookInstallerTest, UnreadableSettingsAreLeftAlone) {
