@@ -34,7 +34,6 @@ ExpandableGlassCard::ExpandableGlassCard(const QString& title, const QString& ic
     m_header->setIcon(tintedIcon(iconName, themeColor(ThemeColor::primary)));
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setAutoRaise(true);
-    m_header->setCheckable(true);
     m_header->setProperty("iconName", iconName);
     QFont bold = m_header->font();
     bold.setBold(true);
@@ -57,7 +56,7 @@ ExpandableGlassCard::ExpandableGlassCard(const QString& title, const QString& ic
 
 void ExpandableGlassCard::setExpanded(bool expanded) {
     m_expanded = expanded;
-    m_header->setChecked(expanded);
+    m_header->setAccessibleDescription(expanded ? QStringLiteral("aufgeklappt") : QStringLiteral("zugeklappt"));
     m_content->setVisible(expanded);
     updateChevron();
 }

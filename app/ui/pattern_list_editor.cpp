@@ -51,8 +51,12 @@ void PatternListEditor::setPatterns(const std::vector<std::string>& patterns) {
         discardLater(item->widget());
         delete item;
     }
-    for (const auto& pattern : patterns)
-        m_entries->addWidget(entryRow(QString::fromStdString(pattern)));
+    for (const auto& pattern : patterns) {
+        auto* row = entryRow(QString::fromStdString(pattern));
+        m_entries->addWidget(row);
+        // A row added while the editor is on screen stays hidden unless shown.
+        row->show();
+    }
 }
 
 QList<QToolButton*> PatternListEditor::removeButtons() const {

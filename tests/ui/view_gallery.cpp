@@ -1,5 +1,6 @@
-// Renders every view of the tray panel, the approval cards and the usage
-// display with representative data into PNG files, offscreen:
+// Renders every view of the tray panel, the approval cards, the usage
+// display, the settings and the onboarding with representative data into PNG
+// files, offscreen:
 //
 //     view_gallery <output directory>
 //
@@ -11,8 +12,11 @@
 #include "offscreen_platform.h"
 #include "sample_request.h"
 #include "ui/approval_card_view.h"
+#include "ui/expandable_glass_card.h"
 #include "ui/menu_bar_icon.h"
 #include "ui/menu_bar_view.h"
+#include "ui/onboarding_view.h"
+#include "ui/settings_view.h"
 #include "ui/theme_color.h"
 #include "ui/usage_gauge.h"
 #include "ui/usage_section_view.h"
@@ -47,6 +51,7 @@ public:
 
     bool save(QWidget& widget, const QString& name) {
         widget.show();
+        settleLayouts();
         widget.adjustSize();
         if (widget.hasHeightForWidth())
             widget.resize(widget.width(), widget.heightForWidth(widget.width()));
@@ -71,6 +76,13 @@ public:
         }
         ++m_written;
         return true;
+    }
+
+    // A change deep inside a view reaches the outer layouts one posted event
+    // per level.
+    static void settleLayouts() {
+        for (int level = 0; level < 8; ++level)
+            QApplication::processEvents();
     }
 
     bool failed() const { return m_failed; }
@@ -311,6 +323,93 @@ void renderTrayIcons(Gallery& gallery) {
     }
 }
 
+SettingsValues gallerySettings() {
+    SettingsValues values;
+    auto& config = values.config.config;
+    values.config.exists = true;
+    config.autoApproveTools = {"Read", "Glob", "Grep", "Edit"};
+    config.autoApproveMaxRisk = tandrel::RiskLevel::medium;
+    config.alwaysAskPatterns = {"rm ", "sudo ", "git push", "npm publish"};
+    config.alwaysAllowPatterns = {"git status", "ls", "  make test "};
+    values.configPath = QStringLiteral("/home/you/.claude-tandrel/config.json");
+    values.installation.hookInstalled = true;
+    values.installation.directoriesReady = true;
+    values.launchAtLogin = true;
+    return values;
+}
+
+void saveSettings(Gallery& gallery, const SettingsValues& values, int openSection, const QString& name) {
+    SettingsView view;
+    view.setFixedWidth(540);
+    view.setValues(values);
+    for (int index = 0; index < view.sections().size(); ++index)
+        view.sections()[index]->setExpanded(openSection < 0 || index == openSection);
+    gallery.save(view, name);
+}
+
+// The settings with every section open, each section open on its own, and
+// the states worth seeing: a hook to update with events missing, iTerm2
+// chosen where there is none, a file with a wrong value and a damaged one.
+void renderSettings(Gallery& gallery) {
+    const auto values = gallerySettings();
+    saveSettings(gallery, values, -1, QStringLiteral("settings-all-open"));
+    const QStringList sections = {QStringLiteral("tools"), QStringLiteral("patterns"), QStringLiteral("terminal"),
+                                  QStringLiteral("hook-status")};
+    for (int index = 0; index < sections.size(); ++index)
+        saveSettings(gallery, values, index, QStringLiteral("settings-%1").arg(sections[index]));
+
+    auto troubled = values;
+    troubled.installation.hookOutdated = true;
+    troubled.installation.missingEvents = {"Elicitation"};
+    troubled.config.config.requireBiometricForCritical = false;
+    troubled.preferredTerminal = QStringLiteral("iterm");
+    troubled.doctorReport = DoctorReport{{DoctorIssue::eventsNotRegistered({"Elicitation"})}, {}, {}};
+    troubled.doctorReport->reasons[DoctorIssue::Case::eventsNotRegistered] =
+        "/home/you/.claude/settings.json hat unter „hooks“/„Elicitation“ einen Wert, der kein Array ist; die Datei "
+        "bleibt unverändert";
+    troubled.config.invalidKeys = {"approvalTimeoutSeconds"};
+    saveSettings(gallery, troubled, -1, QStringLiteral("settings-problems"));
+
+    auto damaged = values;
+    damaged.config = {};
+    damaged.config.exists = true;
+    damaged.config.damaged = true;
+    saveSettings(gallery, damaged, 0, QStringLiteral("settings-damaged-config"));
+}
+
+void saveOnboarding(Gallery& gallery, const InstallationStatus& status, const std::optional<DoctorReport>& report,
+                    const QString& name) {
+    OnboardingView view;
+    view.resize(640, 520);
+    view.setStatus(status, report);
+    view.show();
+    Gallery::settleLayouts();
+    gallery.saveImage(view.grab().toImage(), name);
+}
+
+void renderOnboarding(Gallery& gallery) {
+    InstallationStatus nothing;
+    nothing.missingEvents = {"PreToolUse", "PermissionRequest", "Stop", "Elicitation"};
+    saveOnboarding(gallery, nothing, std::nullopt, QStringLiteral("onboarding-nothing-ready"));
+
+    InstallationStatus threeOfFour;
+    threeOfFour.hookInstalled = true;
+    threeOfFour.hookOutdated = true;
+    threeOfFour.directoriesReady = true;
+    threeOfFour.missingEvents = {"Elicitation"};
+    saveOnboarding(gallery, threeOfFour, std::nullopt, QStringLiteral("onboarding-three-of-four-events"));
+
+    DoctorReport refused{{DoctorIssue::eventsNotRegistered({"Elicitation"})}, {}, {}};
+    refused.reasons[DoctorIssue::Case::eventsNotRegistered] =
+        "/home/you/.claude/settings.json ist kein gültiges JSON; die Datei bleibt unverändert";
+    saveOnboarding(gallery, threeOfFour, refused, QStringLiteral("onboarding-setup-refused"));
+
+    InstallationStatus ready;
+    ready.hookInstalled = true;
+    ready.directoriesReady = true;
+    saveOnboarding(gallery, ready, std::nullopt, QStringLiteral("onboarding-all-ready"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +433,8 @@ int main(int argc, char** argv) {
     renderPanels(gallery, usage);
     renderUsage(gallery);
     renderTrayIcons(gallery);
+    renderSettings(gallery);
+    renderOnboarding(gallery);
     std::printf("%d images in %s\n", gallery.written(), qPrintable(directory.absolutePath()));
     return gallery.failed() ? 1 : 0;
 }
