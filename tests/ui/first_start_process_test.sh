@@ -5,20 +5,11 @@
 set -euo pipefail
 program=$1
 
-home=$(mktemp -d)
-app=
-tray=
-trap 'kill $app $tray 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$home"' EXIT
-mkdir -m 700 "$home/run"
-export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-unset DBUS_SESSION_BUS_ADDRESS
-
-trayer --expand false --widthtype request >/dev/null 2>&1 &
-tray=$!
-sleep 1
+source "$(dirname "$0")/tray_session.sh"
 
 "$program" >"$home/app.log" 2>&1 &
 app=$!
+started+=($app)
 timeout 10 xdotool search --sync --onlyvisible --name '^Quillnest$' >/dev/null ||
     { echo "the first start did not show the main window" >&2; exit 1; }
 kill -0 "$app" || { echo "the application is gone" >&2; exit 1; }

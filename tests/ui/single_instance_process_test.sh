@@ -6,13 +6,7 @@
 set -euo pipefail
 program=$1
 
-home=$(mktemp -d)
-first=
-tray=
-trap 'kill $first $tray 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$home"' EXIT
-mkdir -m 700 "$home/run"
-export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
-unset DBUS_SESSION_BUS_ADDRESS
+source "$(dirname "$0")/tray_session.sh"
 # Set-up done: a first start would show the onboarding window instead.
 mkdir -p "$XDG_CONFIG_HOME/Quillnest"
 printf '[General]\nsetupComplete=true\n' >"$XDG_CONFIG_HOME/Quillnest/Quillnest.conf"
@@ -21,12 +15,9 @@ visible_main_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Quillnest$' | head -n 1
 }
 
-trayer --expand false --widthtype request >/dev/null 2>&1 &
-tray=$!
-sleep 1
-
 "$program" >"$home/first.log" 2>&1 &
 first=$!
+started+=($first)
 sleep 2
 if xdotool search --onlyvisible --name '^Quillnest$' >/dev/null; then
     echo "with a tray host the first instance should start without a window" >&2
