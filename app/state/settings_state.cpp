@@ -88,8 +88,7 @@ void SettingsState::setPreferredTerminal(const QString& raw) {
 }
 
 void SettingsState::setLaunchAtLogin(bool enabled) {
-    if (!m_autostart->setEnabled(enabled))
-        printDiagnostic(QStringLiteral("Autostart change failed"));
+    changeAutostart(enabled);
     emit changed();
 }
 
@@ -108,8 +107,13 @@ void SettingsState::uninstall() {
 }
 
 void SettingsState::setUpEverything() {
-    m_autostart->setEnabled(true);
+    changeAutostart(true);
     repair();
+}
+
+void SettingsState::changeAutostart(bool enabled) {
+    if (!m_autostart->setEnabled(enabled))
+        printDiagnostic(QStringLiteral("Autostart change failed"));
 }
 
 void SettingsState::changeKey(std::string_view key, const tandrel::ConfigFile::KeyValue& value) {

@@ -55,6 +55,7 @@ signals:
 
 private:
     void changeKey(std::string_view key, const tandrel::ConfigFile::KeyValue& value);
+    void changeAutostart(bool enabled);
 
     tandrel::ConfigFile m_configFile;
     std::shared_ptr<HookInstaller> m_installer;
