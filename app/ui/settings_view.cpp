@@ -25,13 +25,6 @@ namespace {
 const StatusRow::Icons statusIcons{QStringLiteral("checkmark.circle.fill"),
                                    QStringLiteral("exclamationmark.triangle.fill")};
 
-QString joinedKeys(const std::vector<std::string>& keys) {
-    QStringList list;
-    for (const auto& key : keys)
-        list << QString::fromStdString(key);
-    return list.join(QStringLiteral(", "));
-}
-
 // The timeout as the field shows it: truncated to whole seconds and kept in
 // the field's range.
 int shownSeconds(double seconds) {
@@ -270,7 +263,7 @@ void SettingsView::showConfigProblem(const SettingsValues& values) {
     else if (!contents.invalidKeys.empty())
         problem = QStringLiteral("config.json enthält ungültige Werte (%1); tandrel-hook verwendet deshalb für alle "
                                  "Einstellungen die Standardwerte: %2")
-                      .arg(joinedKeys(contents.invalidKeys), values.configPath);
+                      .arg(joinedNames(contents.invalidKeys), values.configPath);
     m_configProblem->setText(problem);
     m_configProblem->setAccessibleName(problem);
     m_configProblem->setVisible(!problem.isEmpty());

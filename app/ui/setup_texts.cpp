@@ -5,16 +5,12 @@
 #include <QStringList>
 
 namespace quillnest {
-namespace {
-
-QString joined(const std::vector<std::string>& names) {
+QString joinedNames(const std::vector<std::string>& names) {
     QStringList list;
     for (const auto& name : names)
         list << QString::fromStdString(name);
     return list.join(QStringLiteral(", "));
 }
-
-} // namespace
 
 QString doctorIssueLine(const DoctorIssue& issue) {
     switch (issue.kind()) {
@@ -27,7 +23,7 @@ QString doctorIssueLine(const DoctorIssue& issue) {
     case DoctorIssue::Case::hookMissing:
         return QStringLiteral("tandrel-hook nicht installiert");
     case DoctorIssue::Case::eventsNotRegistered:
-        return QStringLiteral("Hook-Events nicht registriert: ") + joined(issue.events());
+        return QStringLiteral("Hook-Events nicht registriert: ") + joinedNames(issue.events());
     }
     return {};
 }
@@ -46,7 +42,7 @@ std::optional<QString> setupErrorMessage(const DoctorReport& report) {
 }
 
 QString missingEventsDetail(const std::vector<std::string>& missingEvents) {
-    return missingEvents.empty() ? QString() : QStringLiteral("Fehlt: ") + joined(missingEvents);
+    return missingEvents.empty() ? QString() : QStringLiteral("Fehlt: ") + joinedNames(missingEvents);
 }
 
 QString resumeTerminalCaption(const QString& choice, bool iTermInstalled, const QString& terminalName) {

@@ -10,6 +10,9 @@
 
 namespace quillnest {
 
+// Names of events or keys as a list for a sentence: "a, b, c".
+QString joinedNames(const std::vector<std::string>& names);
+
 // The German line for a problem the doctor left unfixed.
 QString doctorIssueLine(const DoctorIssue& issue);
 
