@@ -17,7 +17,8 @@ QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
     : QObject(parent)
     , m_store(std::move(store))
     , m_appState(std::make_unique<AppState>(stateDependencies(m_store.get())))
-    , m_settingsState(std::make_unique<SettingsState>(settingsDependencies()))
+    , m_settingsState(
+          std::make_unique<SettingsState>(settingsDependencies(m_appState->terminalResume().isITermInstalled())))
     , m_approvals(std::make_unique<AppStateApprovalSource>(*m_appState))
     , m_usageService(std::make_unique<UsageService>(UsageService::Dependencies{}))
     , m_usageSource(std::make_unique<UsageServiceSource>(*m_usageService))
@@ -53,13 +54,14 @@ AppState::Dependencies QuillnestApp::stateDependencies(Store* store) {
     return dependencies;
 }
 
-SettingsState::Dependencies QuillnestApp::settingsDependencies() {
+SettingsState::Dependencies QuillnestApp::settingsDependencies(bool iTermInstalled) {
     const auto bundledHook = findBundledHook(QCoreApplication::applicationDirPath().toStdString());
     SettingsState::Dependencies dependencies;
     dependencies.configFile = tandrel::FileIPC().configFile();
     // Without a bundled hook the doctor still repairs everything else.
     dependencies.installer = std::make_shared<HookInstaller>(bundledHook.value_or(std::filesystem::path()));
     dependencies.autostart = std::make_shared<XdgAutostart>(QCoreApplication::applicationFilePath());
+    dependencies.iTermInstalled = iTermInstalled;
     return dependencies;
 }
 

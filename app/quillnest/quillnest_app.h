@@ -32,7 +32,7 @@ public:
 
 private:
     static AppState::Dependencies stateDependencies(Store* store);
-    static SettingsState::Dependencies settingsDependencies();
+    static SettingsState::Dependencies settingsDependencies(bool iTermInstalled);
 
     std::unique_ptr<Store> m_store;
     std::unique_ptr<AppState> m_appState;

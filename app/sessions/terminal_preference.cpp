@@ -7,6 +7,8 @@
 namespace quillnest {
 namespace {
 
+const auto preferenceKey = QStringLiteral("preferredTerminal");
+
 constexpr std::array<std::pair<TerminalPreference, std::string_view>, 3> rawValues{{
     {TerminalPreference::automatic, "automatic"},
     {TerminalPreference::iterm, "iterm"},
@@ -28,8 +30,13 @@ std::optional<TerminalPreference> terminalPreferenceFromRaw(std::string_view raw
 }
 
 TerminalPreference currentTerminalPreference() {
-    const auto stored = QSettings().value(QStringLiteral("preferredTerminal")).toString().toStdString();
+    const auto stored = QSettings().value(preferenceKey).toString().toStdString();
     return terminalPreferenceFromRaw(stored).value_or(TerminalPreference::automatic);
+}
+
+void storeTerminalPreference(TerminalPreference preference) {
+    const auto raw = rawValue(preference);
+    QSettings().setValue(preferenceKey, QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
 }
 
 } // namespace quillnest

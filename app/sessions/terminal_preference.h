@@ -14,5 +14,6 @@ std::optional<TerminalPreference> terminalPreferenceFromRaw(std::string_view raw
 
 // The stored preference; a missing or unknown value reads as automatic.
 TerminalPreference currentTerminalPreference();
+void storeTerminalPreference(TerminalPreference preference);
 
 } // namespace quillnest

@@ -1,17 +1,16 @@
 #include "state/settings_state.h"
 
 #include "core/diagnostics.h"
+#include "core/qt_convert.h"
 #include "install/hook_installer.h"
 #include "platform/autostart.h"
+#include "sessions/terminal_preference.h"
 
-#include <QSettings>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace quillnest {
 namespace {
-
-const auto preferredTerminalKey = QStringLiteral("preferredTerminal");
 
 std::vector<std::string> withoutAll(std::vector<std::string> list, const std::string& entry) {
     list.erase(std::remove(list.begin(), list.end(), entry), list.end());
@@ -38,7 +37,7 @@ SettingsValues SettingsState::values() const {
     values.config = m_configFile.read();
     values.configPath = QString::fromStdString(m_configFile.path().string());
     values.installation = InstallationStatus::check(*m_installer);
-    values.preferredTerminal = QSettings().value(preferredTerminalKey, QStringLiteral("automatic")).toString();
+    values.preferredTerminal = toQString(rawValue(currentTerminalPreference()));
     values.iTermInstalled = m_iTermInstalled;
     values.launchAtLogin = m_autostart->isEnabled();
     values.doctorReport = m_doctorReport;
@@ -83,7 +82,8 @@ void SettingsState::setApprovalTimeout(qint64 seconds) {
 }
 
 void SettingsState::setPreferredTerminal(const QString& raw) {
-    QSettings().setValue(preferredTerminalKey, raw);
+    if (const auto preference = terminalPreferenceFromRaw(raw.toStdString()))
+        storeTerminalPreference(*preference);
     emit changed();
 }
 

@@ -74,9 +74,12 @@ bool ConfigFile::set(std::string_view key, const nlohmann::json& value) const {
 }
 
 bool ConfigFile::setSessionOverride(const std::string& sessionId, std::optional<bool> value) const {
-    if (!value)
-        return removeSessionOverrides([&sessionId](const std::string& id) { return id == sessionId; });
     return change([&](nlohmann::json& object) {
+        if (!value) {
+            if (const auto overrides = object.find(overridesKey); overrides != object.end() && overrides->is_object())
+                overrides->erase(sessionId);
+            return;
+        }
         auto& overrides = object[overridesKey];
         if (!overrides.is_object())
             overrides = nlohmann::json::object();
@@ -84,14 +87,24 @@ bool ConfigFile::setSessionOverride(const std::string& sessionId, std::optional<
     });
 }
 
-bool ConfigFile::removeSessionOverrides(const std::function<bool(const std::string& sessionId)>& remove) const {
-    return change([&](nlohmann::json& object) {
+std::vector<std::string>
+ConfigFile::removeSessionOverrides(const std::function<bool(const std::string& sessionId)>& remove) const {
+    std::vector<std::string> removed;
+    change([&](nlohmann::json& object) {
+        removed.clear();
         const auto overrides = object.find(overridesKey);
         if (overrides == object.end() || !overrides->is_object())
             return;
-        for (auto entry = overrides->begin(); entry != overrides->end();)
-            entry = remove(entry.key()) ? overrides->erase(entry) : std::next(entry);
+        for (auto entry = overrides->begin(); entry != overrides->end();) {
+            if (remove(entry.key())) {
+                removed.push_back(entry.key());
+                entry = overrides->erase(entry);
+            } else {
+                ++entry;
+            }
+        }
     });
+    return removed;
 }
 
 void ConfigFile::createIfMissing(const TandrelConfig& config) const {
@@ -111,8 +124,9 @@ bool ConfigFile::change(const std::function<void(nlohmann::json& object)>& edit)
             return std::nullopt;
         const auto before = *object;
         edit(*object);
-        // The same content in another layout stays as the user wrote it.
-        if (current && *object == before)
+        // The same content in another layout stays as the user wrote it, and
+        // a missing file stays missing.
+        if (*object == before)
             return std::nullopt;
         return encodeForIpc(*object);
     });

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"other-session", "yes"}}},
         ChangeCase{"OverridesPruned",
                    [](const auto& f) {
-                       return f.removeSessionOverrides([](const std::string& id) { return id == "other-session"; });
+                       return f.removeSessionOverrides([](const std::string& id) { return id == "other-session"; }) ==
+                              std::vector<std::string>{"other-session"};
                    },
                    "sessionOverrides",
                    {{"session-b", false}}},
@@ -118,6 +119,9 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftUntouched) {
 
 TEST_F(ConfigFileTest, MissingFileStartsFromTheDefaults) {
     EXPECT_FALSE(file.read().exists);
+    file.set("hookDisabled", false);
+    file.setSessionOverride("absent", std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(file.path())) << "a change to what the hook reads anyway writes nothing";
 
     EXPECT_TRUE(file.set("hookDisabled", true));
 

@@ -31,7 +31,8 @@ struct ConfigFileContents {
 // "sessionOverrides") of its JSON object, keeps every other key and value as
 // parsed, unknown keys and wrongly typed values included, and replaces the
 // file atomically; a file changed meanwhile is read again. A missing file
-// starts from the defaults. A file that is not a JSON object is left alone.
+// starts from the defaults; a change that changes nothing writes nothing. A
+// file that is not a JSON object is left alone.
 // The changes throw std::system_error when the file cannot be read or written.
 class ConfigFile {
 public:
@@ -51,8 +52,11 @@ public:
     bool set(std::string_view key, const nlohmann::json& value) const;
     // Sets the session's entry, or removes it when value is absent.
     bool setSessionOverride(const std::string& sessionId, std::optional<bool> value) const;
-    // Removes every entry of "sessionOverrides" for which remove is true.
-    bool removeSessionOverrides(const std::function<bool(const std::string& sessionId)>& remove) const;
+    // Removes every entry of "sessionOverrides" for which remove is true;
+    // returns the removed session ids in the file's order (none when the
+    // file is damaged).
+    std::vector<std::string>
+    removeSessionOverrides(const std::function<bool(const std::string& sessionId)>& remove) const;
 
     // Writes config when there is no file; an existing one stays as it is.
     void createIfMissing(const TandrelConfig& config) const;
