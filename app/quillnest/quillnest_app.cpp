@@ -23,14 +23,16 @@ QuillnestApp::QuillnestApp(std::unique_ptr<Store> store, QObject* parent)
     , m_usageService(std::make_unique<UsageService>(UsageService::Dependencies{}))
     , m_usageSource(std::make_unique<UsageServiceSource>(*m_usageService))
     , m_panel(std::make_unique<MenuBarView>(*m_approvals, *m_usageSource))
-    , m_mainWindow(std::make_unique<MainWindow>())
+    , m_mainWindow(std::make_unique<MainWindow>(*m_usageSource))
+    , m_workspace(std::make_unique<LinuxWorkspace>())
+    , m_dashboard(
+          std::make_unique<DashboardController>(*m_mainWindow->dashboard(), *m_appState, *m_usageSource, *m_workspace))
     , m_settingsWindow(std::make_unique<SettingsWindow>())
     , m_tray(std::make_unique<TrayController>(*m_approvals, *m_usageService, *m_panel)) {
     connect(m_appState.get(), &AppState::notificationClicked, this, &QuillnestApp::showPanel);
     connect(m_panel.get(), &MenuBarView::dashboardRequested, this, &QuillnestApp::showMainWindow);
     connect(m_panel.get(), &MenuBarView::settingsRequested, this, &QuillnestApp::showSettings);
     connect(m_panel.get(), &MenuBarView::quitRequested, qApp, &QCoreApplication::quit);
-    connect(m_mainWindow.get(), &MainWindow::panelRequested, this, &QuillnestApp::showPanel);
     connect(m_mainWindow.get(), &MainWindow::settingsRequested, this, &QuillnestApp::showSettings);
     bindSettingsWindow(*m_settingsWindow, *m_settingsState);
     bindOnboarding(*m_mainWindow, *m_settingsState, *m_appState);
@@ -71,10 +73,6 @@ void QuillnestApp::showMainWindow() {
 
 void QuillnestApp::showSettings() {
     m_settingsWindow->present();
-}
-
-void QuillnestApp::showPanel() {
-    m_panel->showBeside(m_tray->isAvailable() ? m_tray->trayIcon().geometry() : QRect());
 }
 
 } // namespace quillnest

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/store.h"
+#include "platform/linux_workspace.h"
 #include "state/app_state.h"
 #include "state/settings_state.h"
 #include "ui/approval_source.h"
+#include "ui/dashboard_controller.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar_view.h"
 #include "ui/settings_window.h"
@@ -16,7 +18,7 @@
 namespace quillnest {
 
 // The application: its store, state and usage service, the tray item with
-// its panel, the main window and the settings window.
+// its panel, the main window with the dashboard and the settings window.
 class QuillnestApp : public QObject {
     Q_OBJECT
 
@@ -28,7 +30,6 @@ public:
 
     void showMainWindow();
     void showSettings();
-    void showPanel();
 
 private:
     static AppState::Dependencies stateDependencies(Store* store);
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<UsageServiceSource> m_usageSource;
     std::unique_ptr<MenuBarView> m_panel;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<LinuxWorkspace> m_workspace;
+    std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<TrayController> m_tray;
 };

@@ -3,6 +3,7 @@
 #include "core/qt_convert.h"
 #include "ui/approval_hint.h"
 #include "ui/approval_status_label.h"
+#include "ui/deny_reason_prompt.h"
 #include "ui/elided_text_label.h"
 #include "ui/icon_catalog.h"
 #include "ui/risk_badge.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <map>
@@ -141,13 +143,10 @@ QString ApprovalCardView::hintText() const {
 }
 
 void ApprovalCardView::build() {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            discardLater(widget);
-        delete item;
-    }
+    clearLayout(m_column);
     m_hint = nullptr;
     m_redButton = m_greenButton = nullptr;
+    m_reasonButton = nullptr;
 
     m_column->addWidget(m_header = buildHeader());
     m_column->addWidget(m_details = buildDetails());
@@ -330,6 +329,16 @@ QWidget* ApprovalCardView::buildBottomRow() {
     m_greenButton = makeDecisionButton(isStop ? QStringLiteral("Weiter") : QStringLiteral("Genehmigen"),
                                        QStringLiteral("greenDecisionButton"), true, themeColor(ThemeColor::green),
                                        cardButtonPadding, row);
+    m_reasonButton = new QToolButton(row);
+    m_reasonButton->setObjectName(QStringLiteral("denyWithReasonButton"));
+    m_reasonButton->setIcon(
+        tintedIcon(QStringLiteral("bubble.left.and.text.bubble.right"), themeColor(ThemeColor::secondary)));
+    m_reasonButton->setToolTip(QStringLiteral("Ablehnen mit Begründung …"));
+    m_reasonButton->setAccessibleName(m_reasonButton->toolTip());
+    m_reasonButton->setAutoRaise(true);
+    m_reasonButton->setCursor(Qt::PointingHandCursor);
+    connect(m_reasonButton, &QToolButton::clicked, this, &ApprovalCardView::askForReason);
+    layout->addWidget(m_reasonButton);
     connect(m_redButton, &QPushButton::clicked, this, &ApprovalCardView::decideRed);
     connect(m_greenButton, &QPushButton::clicked, this, &ApprovalCardView::decideGreen);
     layout->addWidget(m_redButton);
@@ -342,15 +351,24 @@ void ApprovalCardView::decideRed() {
     if (m_request.eventType == "Stop")
         emit approveRequested(m_request);
     else
-        emit denyRequested(m_request);
+        emit denyRequested(m_request, std::nullopt);
 }
 
 void ApprovalCardView::decideGreen() {
     // For a stop request the green "Weiter" keeps the agent working: that is the denial.
     if (m_request.eventType == "Stop")
-        emit denyRequested(m_request);
+        emit denyRequested(m_request, std::nullopt);
     else
         emit approveRequested(m_request);
+}
+
+void ApprovalCardView::askForReason() {
+    auto* prompt = new DenyReasonPrompt(this);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    // The request as it was when the user asked: the card may show a newer value by then.
+    connect(prompt, &DenyReasonPrompt::reasonGiven, this,
+            [this, request = m_request](const QString& reason) { emit denyRequested(request, reason); });
+    prompt->open();
 }
 
 void ApprovalCardView::updateChevron() {

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quillnest {
@@ -58,11 +59,14 @@ public:
     // The red and the green button; null without actions.
     QPushButton* redButton() const { return m_redButton; }
     QPushButton* greenButton() const { return m_greenButton; }
+    // The button that asks for a reason and denies with it; null without actions.
+    QToolButton* denyWithReasonButton() const { return m_reasonButton; }
 
 signals:
     void expandedChanged(bool expanded);
     void approveRequested(const quillnest::CDApprovalRequest& request);
-    void denyRequested(const quillnest::CDApprovalRequest& request);
+    // reason: the user's one line for the agent; absent for a plain denial.
+    void denyRequested(const quillnest::CDApprovalRequest& request, const std::optional<QString>& reason);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +82,7 @@ private:
     void updateChevron();
     void decideRed();
     void decideGreen();
+    void askForReason();
     QString accessibleCardName() const;
 
     CDApprovalRequest m_request;
@@ -96,6 +101,7 @@ private:
     RelativeTimeText* m_age = nullptr;
     QPushButton* m_redButton = nullptr;
     QPushButton* m_greenButton = nullptr;
+    QToolButton* m_reasonButton = nullptr;
 };
 
 } // namespace quillnest

@@ -27,8 +27,8 @@ void AppStateApprovalSource::approve(const CDApprovalRequest& request) {
     m_state.approve(request);
 }
 
-void AppStateApprovalSource::deny(const CDApprovalRequest& request) {
-    m_state.deny(request);
+void AppStateApprovalSource::deny(const CDApprovalRequest& request, const std::optional<QString>& reason) {
+    m_state.deny(request, reason ? std::optional<std::string>(reason->toStdString()) : std::nullopt);
 }
 
 void AppStateApprovalSource::approveAll() {

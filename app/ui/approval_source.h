@@ -4,6 +4,7 @@
 #include "core/cd_session.h"
 
 #include <QObject>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
     virtual bool hookEnabled() const = 0;
 
     virtual void approve(const CDApprovalRequest& request) = 0;
-    virtual void deny(const CDApprovalRequest& request) = 0;
+    // reason: the user's line for the agent; absent for a plain denial.
+    virtual void deny(const CDApprovalRequest& request, const std::optional<QString>& reason) = 0;
     virtual void approveAll() = 0;
     virtual void denyAll() = 0;
     virtual void setHookEnabled(bool enabled) = 0;
@@ -45,7 +47,7 @@ public:
     std::optional<CDSession> session(const CDApprovalRequest& request) const override;
     bool hookEnabled() const override;
     void approve(const CDApprovalRequest& request) override;
-    void deny(const CDApprovalRequest& request) override;
+    void deny(const CDApprovalRequest& request, const std::optional<QString>& reason) override;
     void approveAll() override;
     void denyAll() override;
     void setHookEnabled(bool enabled) override;

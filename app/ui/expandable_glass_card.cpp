@@ -54,6 +54,12 @@ ExpandableGlassCard::ExpandableGlassCard(const QString& title, const QString& ic
     setExpanded(defaultExpanded);
 }
 
+void ExpandableGlassCard::setTitle(const QString& title) {
+    m_header->setText(title);
+    m_header->setAccessibleName(title);
+    setAccessibleName(title);
+}
+
 void ExpandableGlassCard::setExpanded(bool expanded) {
     m_expanded = expanded;
     m_header->setAccessibleDescription(expanded ? QStringLiteral("aufgeklappt") : QStringLiteral("zugeklappt"));

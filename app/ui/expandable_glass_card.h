@@ -17,6 +17,8 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
+    // A title that counts what the card holds changes with it.
+    void setTitle(const QString& title);
     QToolButton* header() const { return m_header; }
     QWidget* content() const { return m_content; }
 

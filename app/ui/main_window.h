@@ -6,20 +6,17 @@ class QStackedLayout;
 
 namespace quillnest {
 
+class DashboardView;
 class OnboardingView;
+class UsageSource;
 
 // The main window ("main"): the onboarding until set-up is complete, then
-// the dashboard. Until the dashboard exists its page offers the way to the
-// panel, so that open requests stay reachable on a desktop without a tray
-// host.
+// the dashboard.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int defaultWidth = 860;
-    static constexpr int defaultHeight = 640;
-
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(UsageSource& usage, QWidget* parent = nullptr);
 
     // Brings the window to the front.
     void present();
@@ -27,16 +24,14 @@ public:
     void setSetupComplete(bool complete);
     bool showsOnboarding() const;
     OnboardingView* onboarding() const { return m_onboarding; }
+    DashboardView* dashboard() const { return m_dashboard; }
 
 signals:
-    void panelRequested();
     void settingsRequested();
 
 private:
-    QWidget* buildDashboard();
-
     OnboardingView* m_onboarding;
-    QWidget* m_dashboard;
+    DashboardView* m_dashboard;
     QStackedLayout* m_pages;
 };
 

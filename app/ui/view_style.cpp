@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace quillnest {
@@ -62,6 +63,17 @@ QLabel* makeIconLabel(const QString& iconName, const QColor& colour, const QFont
     return label;
 }
 
+QLabel* makeCapsuleLabel(const QString& text, const QColor& colour, const QFont& font, QWidget* parent) {
+    auto* label = makeTextLabel(text, font, Qt::white, parent);
+    const int radius = QFontMetrics(font).height() / 2 + 1;
+    label->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; border-radius: %2px;"
+                                        " padding: 1px 7px; }")
+                             .arg(colour.name())
+                             .arg(radius));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
 QFrame* makeDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
@@ -99,6 +111,14 @@ void discardLater(QWidget* widget) {
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            discardLater(widget);
+        delete item;
+    }
 }
 
 } // namespace quillnest

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFrame;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -23,6 +24,8 @@ void setTextColour(QWidget* widget, const QColor& colour);
 QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
 // An icon of the catalog as a square label as high as `font`'s lines.
 QLabel* makeIconLabel(const QString& iconName, const QColor& colour, const QFont& font, QWidget* parent = nullptr);
+// A count or short word in white on a capsule of `colour`.
+QLabel* makeCapsuleLabel(const QString& text, const QColor& colour, const QFont& font, QWidget* parent = nullptr);
 // A thin horizontal line.
 QFrame* makeDivider(QWidget* parent = nullptr);
 
@@ -34,5 +37,7 @@ QPushButton* makeDecisionButton(const QString& text, const QString& objectName, 
 // Takes a widget off the screen at once and deletes it once the event being
 // handled has ended, since that may be a click on one of its own buttons.
 void discardLater(QWidget* widget);
+// Empties a layout, discarding its widgets as discardLater does.
+void clearLayout(QLayout* layout);
 
 } // namespace quillnest

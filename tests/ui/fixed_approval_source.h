@@ -14,6 +14,7 @@ public:
     struct Decision {
         tandrel::Uuid requestId;
         bool approved;
+        std::optional<QString> reason = std::nullopt;
 
         friend bool operator==(const Decision&, const Decision&) = default;
     };
@@ -26,7 +27,9 @@ public:
     bool hookEnabled() const override { return m_hookEnabled; }
 
     void approve(const quillnest::CDApprovalRequest& request) override { decide(request.requestId, true); }
-    void deny(const quillnest::CDApprovalRequest& request) override { decide(request.requestId, false); }
+    void deny(const quillnest::CDApprovalRequest& request, const std::optional<QString>& reason) override {
+        decide(request.requestId, false, reason);
+    }
     void approveAll() override { decideAll(true); }
     void denyAll() override { decideAll(false); }
     void setHookEnabled(bool enabled) override {
@@ -50,8 +53,8 @@ public:
     std::vector<Decision> decisions;
 
 private:
-    void decide(const tandrel::Uuid& requestId, bool approved) {
-        decisions.push_back({requestId, approved});
+    void decide(const tandrel::Uuid& requestId, bool approved, std::optional<QString> reason = std::nullopt) {
+        decisions.push_back({requestId, approved, std::move(reason)});
         std::erase_if(m_pending, [&](const auto& listed) { return listed.requestId == requestId; });
         emit pendingRequestsChanged();
     }
