@@ -13,10 +13,10 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,10 +115,6 @@ QWidget* SessionDetailOverlay::buildTopBar() {
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
     connect(m_back, &QToolButton::clicked, this, &SessionDetailOverlay::closeRequested);
-    // Esc works while the overlay is shown, wherever the focus is inside it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &SessionDetailOverlay::closeRequested);
     row->addWidget(m_back);
     row->addStretch();
     return bar;
@@ -341,6 +337,15 @@ void SessionDetailOverlay::setMessages(const std::vector<TranscriptMessage>& mes
     clearLayout(m_chatColumn);
     for (const TranscriptMessage& message : messages)
         m_chatColumn->addWidget(new ChatBubble(message, m_chatColumn->parentWidget()));
+}
+
+void SessionDetailOverlay::keyPressEvent(QKeyEvent* event) {
+    // Esc reaches the overlay from wherever the focus is inside it.
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SessionDetailOverlay::reveal() {

@@ -66,6 +66,9 @@ signals:
     void approveAllRequested();
     void denyAllRequested();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* buildTopBar();
     QWidget* buildHeaderCard();

@@ -1,4 +1,5 @@
 #include "cloud_test_support.h"
+#include "fixed_usage_source.h"
 #include "install/hook_installer.h"
 #include "platform/xdg_autostart.h"
 #include "state/app_state.h"
@@ -86,7 +87,8 @@ TEST(Onboarding, SetsUpEverythingAndSwitchesToTheDashboard) {
     AppState appState(AppState::Dependencies{});
     SettingsState settings({tandrel::FileIPC().configFile(), std::make_shared<HookInstaller>(bundledHook),
                             std::make_shared<XdgAutostart>(QStringLiteral("/usr/bin/quillnest")), false});
-    MainWindow window;
+    view_testing::FixedUsageSource usage;
+    MainWindow window(usage);
     bindOnboarding(window, settings, appState);
     auto* onboarding = window.onboarding();
 
