@@ -72,11 +72,13 @@ void CircularGauge::paintEvent(QPaintEvent*) {
     number.setBold(true);
     number.setPixelSize(ringDiameter / 3);
     painter.setFont(number);
-    painter.setPen(themeColor(ThemeColor::primary));
+    // The gauge's own palette: it sits in the always-dark dashboard header.
+    const QColor text = palette().color(QPalette::WindowText);
+    painter.setPen(text);
     painter.drawText(ring, Qt::AlignCenter, centreText());
 
     painter.setFont(labelFont());
-    painter.setPen(themeColor(ThemeColor::secondary));
+    painter.setPen(withOpacity(text, 0.62));
     const QRectF label(0, ringDiameter + labelGap, width(), height() - ringDiameter - labelGap);
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, m_shortLabel);
 

@@ -94,6 +94,10 @@ DashboardView::DashboardView(UsageSource& usage, QWidget* parent)
     setScanning(false);
 }
 
+QSize DashboardView::sizeHint() const {
+    return {defaultWidth, defaultHeight};
+}
+
 bool DashboardView::platformPrefersReducedMotion() {
     return !QApplication::isEffectEnabled(Qt::UI_General);
 }

@@ -71,6 +71,10 @@ public:
     bool isScanIndicatorVisible() const;
 
     static constexpr int noticeDurationMs = 6000;
+    static constexpr int defaultWidth = 860;
+    static constexpr int defaultHeight = 640;
+
+    QSize sizeHint() const override;
 
 signals:
     void appeared();

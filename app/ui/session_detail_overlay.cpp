@@ -240,6 +240,10 @@ QWidget* SessionDetailOverlay::buildOverride() {
         segment->setObjectName(QStringLiteral("overrideChoice"));
         segment->setAccessibleName(QStringLiteral("Tandrel-Hook: ") + text);
         segment->setCheckable(true);
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { padding: 3px 12px; border: 1px solid %1; }"
+                           " QPushButton:checked { background-color: %2; color: white; }")
+                .arg(dashboardText(0.25).name(QColor::HexArgb), themeColor(ThemeColor::blue).name()));
         segment->setCursor(Qt::PointingHandCursor);
         m_overrideChoices->addButton(segment, id++);
         connect(segment, &QPushButton::clicked, this,

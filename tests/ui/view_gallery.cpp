@@ -1,12 +1,13 @@
-// Renders every view of the tray panel, the approval cards, the usage
-// display, the settings and the onboarding with representative data into PNG
-// files, offscreen:
+// Renders every view of the tray panel, the dashboard, the approval cards,
+// the usage display, the settings and the onboarding with representative
+// data into PNG files, offscreen:
 //
 //     view_gallery <output directory>
 //
 // The images are for looking at, not for comparing; the run fails only when
 // a view cannot be rendered or a file cannot be written.
 #include "core/qt_convert.h"
+#include "dashboard_gallery.h"
 #include "fixed_approval_source.h"
 #include "fixed_usage_source.h"
 #include "offscreen_platform.h"
@@ -435,6 +436,8 @@ int main(int argc, char** argv) {
     renderTrayIcons(gallery);
     renderSettings(gallery);
     renderOnboarding(gallery);
+    view_testing::renderDashboard(
+        [&gallery](QWidget& widget, const QString& name) { return gallery.save(widget, name); }, usage, galleryClock());
     std::printf("%d images in %s\n", gallery.written(), qPrintable(directory.absolutePath()));
     return gallery.failed() ? 1 : 0;
 }
