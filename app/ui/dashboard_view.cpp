@@ -1,5 +1,6 @@
 #include "ui/dashboard_view.h"
 
+#include "ui/approval_card_column.h"
 #include "ui/approval_card_view.h"
 #include "ui/dashboard_background.h"
 #include "ui/dashboard_header.h"
@@ -98,6 +99,8 @@ QSize DashboardView::sizeHint() const {
     return {defaultWidth, defaultHeight};
 }
 
+DashboardView::~DashboardView() = default;
+
 bool DashboardView::platformPrefersReducedMotion() {
     return !QApplication::isEffectEnabled(Qt::UI_General);
 }
@@ -126,7 +129,8 @@ QWidget* DashboardView::buildPendingSection(QWidget* parent) {
     top->addWidget(m_bulkRow);
     layout->addLayout(top);
     auto* cards = new QWidget(section);
-    m_pendingColumn = column(cards, 8);
+    m_pendingCards = std::make_unique<ApprovalCardColumn>(
+        column(cards, 8), [this](const PendingRequest& pending) { return makeCard(pending); });
     layout->addWidget(cards);
     return section;
 }
@@ -178,9 +182,7 @@ ApprovalCardView* DashboardView::makeCard(const PendingRequest& pending) {
 }
 
 void DashboardView::setPendingRequests(const std::vector<PendingRequest>& requests) {
-    clearLayout(m_pendingColumn);
-    for (const PendingRequest& pending : requests)
-        m_pendingColumn->addWidget(makeCard(pending));
+    m_pendingCards->sync(requests);
     const auto count = static_cast<qint64>(requests.size());
     m_pendingTitle->setBadge(count);
     m_bulkRow->setVisible(count >= 2);
@@ -196,14 +198,30 @@ SessionRow* DashboardView::makeRow(const SessionListing& listing) {
 }
 
 void DashboardView::setSessions(const std::vector<SessionListing>& sessions) {
+    if (sessions == m_sessions && !m_rows.empty())
+        return;
     m_sessions = sessions;
-    clearLayout(m_sessionColumn);
-    const auto selected = selectedSession();
+    // Rows whose session changed are made anew; the others stay as they are.
+    std::map<std::string, SessionRow*> rows;
     for (const SessionListing& listing : sessions) {
-        SessionRow* row = makeRow(listing);
+        const auto kept = m_rows.find(listing.session.id);
+        if (kept != m_rows.end() && kept->second->listing() == listing) {
+            rows[listing.session.id] = kept->second;
+            m_rows.erase(kept);
+        } else {
+            rows[listing.session.id] = makeRow(listing);
+        }
+    }
+    for (const auto& [id, row] : m_rows)
+        discardLater(row);
+    m_rows = std::move(rows);
+    const auto selected = selectedSession();
+    for (int index = 0; const SessionListing& listing : sessions) {
+        SessionRow* row = m_rows.at(listing.session.id);
+        m_sessionColumn->removeWidget(row);
+        m_sessionColumn->insertWidget(index++, row);
         // The open session's row steps aside while its detail shows.
         row->setVisible(!selected || selected->id != listing.session.id);
-        m_sessionColumn->addWidget(row);
     }
     m_emptySessions->setVisible(sessions.empty());
     if (m_detail && selected)
@@ -309,11 +327,7 @@ void DashboardView::confirmCleanup() {
 }
 
 QList<ApprovalCardView*> DashboardView::pendingCards() const {
-    QList<ApprovalCardView*> cards;
-    for (int index = 0; index < m_pendingColumn->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(m_pendingColumn->itemAt(index)->widget()))
-            cards.append(card);
-    return cards;
+    return m_pendingCards->cards();
 }
 
 QList<SessionRow*> DashboardView::sessionRows() const {

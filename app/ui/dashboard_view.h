@@ -6,6 +6,8 @@
 #include "ui/session_listing.h"
 
 #include <QWidget>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ class QWidget;
 
 namespace quillnest {
 
+class ApprovalCardColumn;
 class ApprovalCardView;
 class DashboardBackground;
 class DashboardHeader;
@@ -39,6 +42,7 @@ public:
     using PendingRequest = std::pair<CDApprovalRequest, std::optional<CDSession>>;
 
     explicit DashboardView(UsageSource& usage, QWidget* parent = nullptr);
+    ~DashboardView() override;
 
     // Whether the desktop asks for animations (the platform's setting).
     static bool platformPrefersReducedMotion();
@@ -108,13 +112,14 @@ private:
     RelativeTimeText::Clock m_clock;
     bool m_reduceMotion;
     std::vector<SessionListing> m_sessions;
+    std::map<std::string, SessionRow*> m_rows;
     DashboardBackground* m_background;
     QScrollArea* m_scroll;
     DashboardHeader* m_header;
     QWidget* m_pendingSection = nullptr;
     SectionTitle* m_pendingTitle = nullptr;
     QWidget* m_bulkRow = nullptr;
-    QVBoxLayout* m_pendingColumn = nullptr;
+    std::unique_ptr<ApprovalCardColumn> m_pendingCards;
     QProgressBar* m_scanIndicator = nullptr;
     QVBoxLayout* m_sessionColumn = nullptr;
     QLabel* m_emptySessions = nullptr;

@@ -115,9 +115,12 @@ QPixmap tintedPixmap(const QString& name, const QColor& colour, QSize size, qrea
 }
 
 QIcon tintedIcon(const QString& name, const QColor& colour) {
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64})
-        icon.addPixmap(tintedPixmap(name, colour, QSize(side, side)));
+    // Every row and card asks for the same few icons: render each once and share it.
+    static QHash<QPair<QString, QRgb>, QIcon> rendered;
+    QIcon& icon = rendered[qMakePair(name, colour.rgba())];
+    if (icon.isNull())
+        for (int side : {16, 24, 32, 48, 64})
+            icon.addPixmap(tintedPixmap(name, colour, QSize(side, side)));
     return icon;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/session_detail_overlay.h"
 
+#include "ui/approval_card_column.h"
 #include "ui/approval_card_view.h"
 #include "ui/chat_bubble.h"
 #include "ui/dashboard_palette.h"
@@ -281,10 +282,15 @@ QWidget* SessionDetailOverlay::buildPendingSection() {
     top->addWidget(m_bulkRow);
     layout->addLayout(top);
     auto* cards = new QWidget(section);
-    m_pendingColumn = column(cards, 8);
+    m_pendingCards =
+        std::make_unique<ApprovalCardColumn>(column(cards, 8), [this, cards](const PendingRequest& pending) {
+            return makeCard(pending.first, pending.second, true, cards);
+        });
     layout->addWidget(cards);
     return section;
 }
+
+SessionDetailOverlay::~SessionDetailOverlay() = default;
 
 void SessionDetailOverlay::setListing(const SessionListing& listing) {
     const bool sameSession = listing.session.id == m_listing.session.id;
@@ -312,9 +318,7 @@ ApprovalCardView* SessionDetailOverlay::makeCard(const CDApprovalRequest& reques
 }
 
 void SessionDetailOverlay::setPendingRequests(const std::vector<PendingRequest>& requests) {
-    clearLayout(m_pendingColumn);
-    for (const auto& [request, session] : requests)
-        m_pendingColumn->addWidget(makeCard(request, session, true, m_pendingColumn->parentWidget()));
+    m_pendingCards->sync(requests);
     m_bulkRow->setVisible(requests.size() >= 2);
     m_pendingSection->setVisible(!requests.empty());
 }
@@ -376,24 +380,16 @@ bool SessionDetailOverlay::isBodySettled() const {
     return m_settled->isVisibleTo(this);
 }
 
-namespace {
-
-QList<ApprovalCardView*> cardsIn(const QLayout* layout) {
-    QList<ApprovalCardView*> cards;
-    for (int index = 0; index < layout->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(layout->itemAt(index)->widget()))
-            cards.append(card);
-    return cards;
-}
-
-} // namespace
-
 QList<ApprovalCardView*> SessionDetailOverlay::pendingCards() const {
-    return cardsIn(m_pendingColumn);
+    return m_pendingCards->cards();
 }
 
 QList<ApprovalCardView*> SessionDetailOverlay::historyCards() const {
-    return cardsIn(m_historyColumn);
+    QList<ApprovalCardView*> cards;
+    for (int index = 0; index < m_historyColumn->count(); ++index)
+        if (auto* card = qobject_cast<ApprovalCardView*>(m_historyColumn->itemAt(index)->widget()))
+            cards.append(card);
+    return cards;
 }
 
 QString SessionDetailOverlay::hiddenEntriesText() const {

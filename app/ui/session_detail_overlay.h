@@ -7,6 +7,7 @@
 #include "ui/session_listing.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ class QVBoxLayout;
 
 namespace quillnest {
 
+class ApprovalCardColumn;
 class ApprovalCardView;
 class ExpandableGlassCard;
 
@@ -36,6 +38,7 @@ public:
 
     SessionDetailOverlay(const SessionListing& listing, const RelativeTimeText::Clock& clock, bool reduceMotion,
                          QWidget* parent = nullptr);
+    ~SessionDetailOverlay() override;
 
     const SessionListing& listing() const { return m_listing; }
     void setListing(const SessionListing& listing);
@@ -93,7 +96,7 @@ private:
     QHBoxLayout* m_actionRow = nullptr;
     QButtonGroup* m_overrideChoices = nullptr;
     QWidget* m_pendingSection = nullptr;
-    QVBoxLayout* m_pendingColumn = nullptr;
+    std::unique_ptr<ApprovalCardColumn> m_pendingCards;
     QWidget* m_bulkRow = nullptr;
     QVBoxLayout* m_historyColumn = nullptr;
     QVBoxLayout* m_chatColumn = nullptr;

@@ -17,6 +17,8 @@ struct SessionListing {
     std::optional<bool> hookOverride = std::nullopt;
     // The project's page in the workspace wiki, when it has one.
     std::optional<QUrl> wikiUrl = std::nullopt;
+
+    friend bool operator==(const SessionListing&, const SessionListing&) = default;
 };
 
 // What the user can ask for a session, from its row or its detail.

@@ -262,6 +262,26 @@ TEST_F(DashboardViewTest, PendingSectionShowsOnlyWithRequestsAndBulkButtonsFromT
     EXPECT_EQ(view.pendingCards().size(), 2);
 }
 
+TEST_F(DashboardViewTest, ACardStaysWhileItsRequestIsListedAndKeepsWhatTheUserOpened) {
+    view.show();
+    auto first = view_testing::sampleRequest("PreToolUse", "Bash", "low", "{}", "make");
+    const auto second = view_testing::sampleRequest("PreToolUse", "Bash", "low", "{}", "make test");
+    view.setPendingRequests({{first, std::nullopt}, {second, std::nullopt}});
+    ApprovalCardView* firstCard = view.pendingCards().front();
+    firstCard->setExpanded(true);
+
+    first.summaryText = "make all";
+    view.setPendingRequests({{second, std::nullopt}, {first, std::nullopt}});
+    ASSERT_EQ(view.pendingCards().size(), 2);
+    EXPECT_EQ(view.pendingCards()[1], firstCard);
+    EXPECT_TRUE(firstCard->isExpanded());
+    EXPECT_EQ(firstCard->request().summaryText, "make all");
+
+    view.setPendingRequests({{first, std::nullopt}});
+    ASSERT_EQ(view.pendingCards().size(), 1);
+    EXPECT_EQ(view.pendingCards().front(), firstCard);
+}
+
 UsageLimit limit(const char* kind, qint64 percent) {
     UsageLimit result;
     result.kind = QString::fromLatin1(kind);
