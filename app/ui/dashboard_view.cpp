@@ -1,10 +1,10 @@
 #include "ui/dashboard_view.h"
 
-#include "ui/approval_card_column.h"
 #include "ui/approval_card_view.h"
 #include "ui/dashboard_background.h"
 #include "ui/dashboard_header.h"
 #include "ui/dashboard_palette.h"
+#include "ui/pending_requests_section.h"
 #include "ui/section_title.h"
 #include "ui/session_detail_overlay.h"
 #include "ui/session_row.h"
@@ -27,7 +27,6 @@ namespace quillnest {
 namespace {
 
 constexpr int margin = 24;
-constexpr int bulkButtonPadding = 10;
 // How far the list fades while a session's detail lies above it.
 constexpr qreal backgroundOpacity = 0.25;
 
@@ -56,6 +55,7 @@ DashboardView::DashboardView(UsageSource& usage, QWidget* parent)
     , m_reduceMotion(platformPrefersReducedMotion())
     , m_background(new DashboardBackground(this))
     , m_header(new DashboardHeader(usage))
+    , m_pending(new PendingRequestsSection)
     , m_notice(new QLabel(this))
     , m_noticeTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("dashboardView"));
@@ -65,7 +65,7 @@ DashboardView::DashboardView(UsageSource& usage, QWidget* parent)
     auto* content = new QWidget;
     auto* layout = column(content, 20, QMargins(margin, margin, margin, margin));
     layout->addWidget(m_header);
-    layout->addWidget(m_pendingSection = buildPendingSection(content));
+    layout->addWidget(m_pending);
     layout->addWidget(buildSessionsSection(content));
     layout->addStretch();
     m_scroll = transparentScrollArea(content, this);
@@ -90,6 +90,10 @@ DashboardView::DashboardView(UsageSource& usage, QWidget* parent)
     connect(m_header, &DashboardHeader::wikiRequested, this, &DashboardView::wikiRequested);
     connect(m_header, &DashboardHeader::settingsRequested, this, &DashboardView::settingsRequested);
     connect(m_header, &DashboardHeader::cleanupRequested, this, &DashboardView::confirmCleanup);
+    connect(m_pending, &PendingRequestsSection::approveRequested, this, &DashboardView::approveRequested);
+    connect(m_pending, &PendingRequestsSection::denyRequested, this, &DashboardView::denyRequested);
+    connect(m_pending, &PendingRequestsSection::approveAllRequested, this, &DashboardView::approveAllRequested);
+    connect(m_pending, &PendingRequestsSection::denyAllRequested, this, &DashboardView::denyAllRequested);
     setPendingRequests({});
     setSessions({});
     setScanning(false);
@@ -99,40 +103,8 @@ QSize DashboardView::sizeHint() const {
     return {defaultWidth, defaultHeight};
 }
 
-DashboardView::~DashboardView() = default;
-
 bool DashboardView::platformPrefersReducedMotion() {
     return !QApplication::isEffectEnabled(Qt::UI_General);
-}
-
-QWidget* DashboardView::buildPendingSection(QWidget* parent) {
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("pendingSection"));
-    section->setAccessibleName(QStringLiteral("Offene Anfragen"));
-    auto* layout = column(section, 10);
-    auto* top = new QHBoxLayout;
-    m_pendingTitle =
-        new SectionTitle(QStringLiteral("Offene Anfragen"), QStringLiteral("exclamationmark.shield"), section);
-    top->addWidget(m_pendingTitle);
-    top->addStretch();
-    m_bulkRow = new QWidget(section);
-    auto* bulk = new QHBoxLayout(m_bulkRow);
-    bulk->setContentsMargins(0, 0, 0, 0);
-    auto* denyAll = makeDecisionButton(QStringLiteral("Alle ablehnen"), QStringLiteral("denyAllButton"), false,
-                                       themeColor(ThemeColor::red), bulkButtonPadding, m_bulkRow);
-    auto* approveAll = makeDecisionButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
-                                          themeColor(ThemeColor::green), bulkButtonPadding, m_bulkRow);
-    connect(denyAll, &QPushButton::clicked, this, &DashboardView::denyAllRequested);
-    connect(approveAll, &QPushButton::clicked, this, &DashboardView::approveAllRequested);
-    bulk->addWidget(denyAll);
-    bulk->addWidget(approveAll);
-    top->addWidget(m_bulkRow);
-    layout->addLayout(top);
-    auto* cards = new QWidget(section);
-    m_pendingCards = std::make_unique<ApprovalCardColumn>(
-        column(cards, 8), [this](const PendingRequest& pending) { return makeCard(pending); });
-    layout->addWidget(cards);
-    return section;
 }
 
 QWidget* DashboardView::buildSessionsSection(QWidget* parent) {
@@ -163,30 +135,16 @@ QWidget* DashboardView::buildSessionsSection(QWidget* parent) {
 }
 
 void DashboardView::setClock(RelativeTimeText::Clock clock) {
-    m_clock = std::move(clock);
+    m_clock = clock;
+    m_pending->setClock(std::move(clock));
 }
 
 void DashboardView::setHookEnabled(bool enabled) {
     m_header->setHookEnabled(enabled);
 }
 
-ApprovalCardView* DashboardView::makeCard(const PendingRequest& pending) {
-    auto* card = new ApprovalCardView(pending.first, pending.second, ApprovalCardView::Style::compact, true);
-    // The cards keep the desktop's colours, so that their texts stay readable on their own surface.
-    card->setPalette(QGuiApplication::palette());
-    if (m_clock)
-        card->setClock(m_clock);
-    connect(card, &ApprovalCardView::approveRequested, this, &DashboardView::approveRequested);
-    connect(card, &ApprovalCardView::denyRequested, this, &DashboardView::denyRequested);
-    return card;
-}
-
 void DashboardView::setPendingRequests(const std::vector<PendingRequest>& requests) {
-    m_pendingCards->sync(requests);
-    const auto count = static_cast<qint64>(requests.size());
-    m_pendingTitle->setBadge(count);
-    m_bulkRow->setVisible(count >= 2);
-    m_pendingSection->setVisible(count > 0);
+    m_pending->setRequests(requests);
 }
 
 SessionRow* DashboardView::makeRow(const SessionListing& listing) {
@@ -327,7 +285,7 @@ void DashboardView::confirmCleanup() {
 }
 
 QList<ApprovalCardView*> DashboardView::pendingCards() const {
-    return m_pendingCards->cards();
+    return m_pending->cards();
 }
 
 QList<SessionRow*> DashboardView::sessionRows() const {

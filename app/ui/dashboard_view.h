@@ -22,11 +22,10 @@ class QWidget;
 
 namespace quillnest {
 
-class ApprovalCardColumn;
 class ApprovalCardView;
 class DashboardBackground;
 class DashboardHeader;
-class SectionTitle;
+class PendingRequestsSection;
 class SessionDetailOverlay;
 class SessionRow;
 class UsageSource;
@@ -42,7 +41,6 @@ public:
     using PendingRequest = std::pair<CDApprovalRequest, std::optional<CDSession>>;
 
     explicit DashboardView(UsageSource& usage, QWidget* parent = nullptr);
-    ~DashboardView() override;
 
     // Whether the desktop asks for animations (the platform's setting).
     static bool platformPrefersReducedMotion();
@@ -102,9 +100,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildPendingSection(QWidget* parent);
     QWidget* buildSessionsSection(QWidget* parent);
-    ApprovalCardView* makeCard(const PendingRequest& pending);
     SessionRow* makeRow(const SessionListing& listing);
     std::optional<SessionListing> listingOf(const std::string& sessionId) const;
     void layOut();
@@ -116,10 +112,7 @@ private:
     DashboardBackground* m_background;
     QScrollArea* m_scroll;
     DashboardHeader* m_header;
-    QWidget* m_pendingSection = nullptr;
-    SectionTitle* m_pendingTitle = nullptr;
-    QWidget* m_bulkRow = nullptr;
-    std::unique_ptr<ApprovalCardColumn> m_pendingCards;
+    PendingRequestsSection* m_pending;
     QProgressBar* m_scanIndicator = nullptr;
     QVBoxLayout* m_sessionColumn = nullptr;
     QLabel* m_emptySessions = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 
 namespace quillnest {
 namespace {
@@ -16,6 +17,32 @@ std::uint64_t djb2(const QByteArray& bytes) {
     for (const char byte : bytes)
         hash = hash * 33 + static_cast<unsigned char>(byte);
     return hash;
+}
+
+QString statusText(SessionActivity activity, const QString& working, const QString& open) {
+    switch (activity) {
+    case SessionActivity::working:
+        return working;
+    case SessionActivity::open:
+        return open;
+    case SessionActivity::closed:
+        break;
+    }
+    return {};
+}
+
+// A square pixmap on which draw paints with `fill` and no outline.
+QPixmap filledShape(int side, qreal devicePixelRatio, const QColor& fill,
+                    const std::function<void(QPainter&, const QRectF&)>& draw) {
+    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    draw(painter, QRectF(0, 0, side, side));
+    return pixmap;
 }
 
 } // namespace
@@ -58,27 +85,11 @@ SessionActivity SessionAppearance::activity(const ScannedSession& session, const
 }
 
 QString SessionAppearance::shortStatus(SessionActivity activity) {
-    switch (activity) {
-    case SessionActivity::working:
-        return QStringLiteral("arbeitet");
-    case SessionActivity::open:
-        return QStringLiteral("offen");
-    case SessionActivity::closed:
-        break;
-    }
-    return {};
+    return statusText(activity, QStringLiteral("arbeitet"), QStringLiteral("offen"));
 }
 
 QString SessionAppearance::longStatus(SessionActivity activity) {
-    switch (activity) {
-    case SessionActivity::working:
-        return QStringLiteral("arbeitet gerade");
-    case SessionActivity::open:
-        return QStringLiteral("Terminal offen");
-    case SessionActivity::closed:
-        break;
-    }
-    return {};
+    return statusText(activity, QStringLiteral("arbeitet gerade"), QStringLiteral("Terminal offen"));
 }
 
 QColor SessionAppearance::dotColor(SessionActivity activity) {
@@ -86,33 +97,20 @@ QColor SessionAppearance::dotColor(SessionActivity activity) {
 }
 
 QPixmap SessionAppearance::avatar(const QString& projectName, int side, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(projectColor(projectName));
-    painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.28, side * 0.28);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(side * 2 / 5);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initials(projectName));
-    return pixmap;
+    return filledShape(side, devicePixelRatio, projectColor(projectName), [&](QPainter& painter, const QRectF& area) {
+        painter.drawRoundedRect(area, side * 0.28, side * 0.28);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(side * 2 / 5);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(area, Qt::AlignCenter, initials(projectName));
+    });
 }
 
 QPixmap SessionAppearance::dot(SessionActivity activity, int side, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dotColor(activity));
-    painter.drawEllipse(QRectF(0, 0, side, side));
-    return pixmap;
+    return filledShape(side, devicePixelRatio, dotColor(activity),
+                       [](QPainter& painter, const QRectF& area) { painter.drawEllipse(area); });
 }
 
 } // namespace quillnest

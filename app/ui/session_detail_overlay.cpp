@@ -1,12 +1,11 @@
 #include "ui/session_detail_overlay.h"
 
-#include "ui/approval_card_column.h"
 #include "ui/approval_card_view.h"
 #include "ui/chat_bubble.h"
 #include "ui/dashboard_palette.h"
 #include "ui/expandable_glass_card.h"
 #include "ui/icon_catalog.h"
-#include "ui/section_title.h"
+#include "ui/pending_requests_section.h"
 #include "ui/session_appearance.h"
 #include "ui/theme_color.h"
 #include "ui/view_style.h"
@@ -27,7 +26,6 @@ namespace {
 
 constexpr int avatarSide = 44;
 constexpr int dotSide = 8;
-constexpr int bulkButtonPadding = 10;
 // The stages follow each other this much apart unless motion is reduced.
 constexpr int bodyDelayMs = 120;
 constexpr int settleDelayMs = 220;
@@ -78,7 +76,15 @@ SessionDetailOverlay::SessionDetailOverlay(const SessionListing& listing, const 
     auto* body = column(m_body, 14);
     body->addWidget(buildActions());
     body->addWidget(buildOverride());
-    body->addWidget(m_pendingSection = buildPendingSection());
+    m_pendingSection = new PendingRequestsSection(m_body);
+    if (m_clock)
+        m_pendingSection->setClock(m_clock);
+    connect(m_pendingSection, &PendingRequestsSection::approveRequested, this, &SessionDetailOverlay::approveRequested);
+    connect(m_pendingSection, &PendingRequestsSection::denyRequested, this, &SessionDetailOverlay::denyRequested);
+    connect(m_pendingSection, &PendingRequestsSection::approveAllRequested, this,
+            &SessionDetailOverlay::approveAllRequested);
+    connect(m_pendingSection, &PendingRequestsSection::denyAllRequested, this, &SessionDetailOverlay::denyAllRequested);
+    body->addWidget(m_pendingSection);
     layout->addWidget(m_body);
 
     m_settled = new QWidget(this);
@@ -260,38 +266,6 @@ void SessionDetailOverlay::syncOverride() {
     m_overrideChoices->button(checked)->setChecked(true);
 }
 
-QWidget* SessionDetailOverlay::buildPendingSection() {
-    auto* section = new QWidget(this);
-    section->setAccessibleName(QStringLiteral("Offene Anfragen"));
-    auto* layout = column(section, 8);
-    auto* top = new QHBoxLayout;
-    top->addWidget(
-        new SectionTitle(QStringLiteral("Offene Anfragen"), QStringLiteral("exclamationmark.shield"), section));
-    top->addStretch();
-    m_bulkRow = new QWidget(section);
-    auto* bulk = new QHBoxLayout(m_bulkRow);
-    bulk->setContentsMargins(0, 0, 0, 0);
-    auto* denyAll = makeDecisionButton(QStringLiteral("Alle ablehnen"), QStringLiteral("denyAllButton"), false,
-                                       themeColor(ThemeColor::red), bulkButtonPadding, m_bulkRow);
-    auto* approveAll = makeDecisionButton(QStringLiteral("Alle genehmigen"), QStringLiteral("approveAllButton"), true,
-                                          themeColor(ThemeColor::green), bulkButtonPadding, m_bulkRow);
-    connect(denyAll, &QPushButton::clicked, this, &SessionDetailOverlay::denyAllRequested);
-    connect(approveAll, &QPushButton::clicked, this, &SessionDetailOverlay::approveAllRequested);
-    bulk->addWidget(denyAll);
-    bulk->addWidget(approveAll);
-    top->addWidget(m_bulkRow);
-    layout->addLayout(top);
-    auto* cards = new QWidget(section);
-    m_pendingCards =
-        std::make_unique<ApprovalCardColumn>(column(cards, 8), [this, cards](const PendingRequest& pending) {
-            return makeCard(pending.first, pending.second, true, cards);
-        });
-    layout->addWidget(cards);
-    return section;
-}
-
-SessionDetailOverlay::~SessionDetailOverlay() = default;
-
 void SessionDetailOverlay::setListing(const SessionListing& listing) {
     const bool sameSession = listing.session.id == m_listing.session.id;
     m_listing = listing;
@@ -302,25 +276,18 @@ void SessionDetailOverlay::setListing(const SessionListing& listing) {
         setMessages({});
 }
 
-ApprovalCardView* SessionDetailOverlay::makeCard(const CDApprovalRequest& request,
-                                                 const std::optional<CDSession>& session, bool showActions,
-                                                 QWidget* parent) {
-    auto* card = new ApprovalCardView(request, session,
-                                      showActions ? ApprovalCardView::Style::compact : ApprovalCardView::Style::regular,
-                                      showActions, parent);
+ApprovalCardView* SessionDetailOverlay::makeHistoryCard(const CDApprovalRequest& request,
+                                                        const std::optional<CDSession>& session, QWidget* parent) {
+    auto* card = new ApprovalCardView(request, session, ApprovalCardView::Style::regular, false, parent);
     // The cards keep the desktop's colours, so that their texts stay readable on their own surface.
     card->setPalette(QGuiApplication::palette());
     if (m_clock)
         card->setClock(m_clock);
-    connect(card, &ApprovalCardView::approveRequested, this, &SessionDetailOverlay::approveRequested);
-    connect(card, &ApprovalCardView::denyRequested, this, &SessionDetailOverlay::denyRequested);
     return card;
 }
 
 void SessionDetailOverlay::setPendingRequests(const std::vector<PendingRequest>& requests) {
-    m_pendingCards->sync(requests);
-    m_bulkRow->setVisible(requests.size() >= 2);
-    m_pendingSection->setVisible(!requests.empty());
+    m_pendingSection->setRequests(requests);
 }
 
 void SessionDetailOverlay::setHistory(const std::vector<CDApprovalRequest>& requests,
@@ -330,7 +297,7 @@ void SessionDetailOverlay::setHistory(const std::vector<CDApprovalRequest>& requ
     m_history->setTitle(QStringLiteral("Approval-Verlauf (%1)").arg(count));
     const std::size_t shown = std::min(requests.size(), shownHistoryCount);
     for (std::size_t index = 0; index < shown; ++index)
-        m_historyColumn->addWidget(makeCard(requests[index], session, false, m_historyColumn->parentWidget()));
+        m_historyColumn->addWidget(makeHistoryCard(requests[index], session, m_historyColumn->parentWidget()));
     m_hiddenEntries = nullptr;
     if (requests.size() > shownHistoryCount) {
         m_hiddenEntries = makeTextLabel(
@@ -381,7 +348,7 @@ bool SessionDetailOverlay::isBodySettled() const {
 }
 
 QList<ApprovalCardView*> SessionDetailOverlay::pendingCards() const {
-    return m_pendingCards->cards();
+    return m_pendingSection->cards();
 }
 
 QList<ApprovalCardView*> SessionDetailOverlay::historyCards() const {

@@ -7,7 +7,6 @@
 #include "ui/session_listing.h"
 
 #include <QWidget>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,9 +19,9 @@ class QVBoxLayout;
 
 namespace quillnest {
 
-class ApprovalCardColumn;
 class ApprovalCardView;
 class ExpandableGlassCard;
+class PendingRequestsSection;
 
 // A session's detail above the dashboard: its header card, its terminal and
 // wiki actions, its hook override, its pending requests, its stored approval
@@ -38,7 +37,6 @@ public:
 
     SessionDetailOverlay(const SessionListing& listing, const RelativeTimeText::Clock& clock, bool reduceMotion,
                          QWidget* parent = nullptr);
-    ~SessionDetailOverlay() override;
 
     const SessionListing& listing() const { return m_listing; }
     void setListing(const SessionListing& listing);
@@ -77,12 +75,11 @@ private:
     QWidget* buildHeaderCard();
     QWidget* buildActions();
     QWidget* buildOverride();
-    QWidget* buildPendingSection();
     void rebuildHeader();
     void rebuildActions();
     void syncOverride();
-    ApprovalCardView* makeCard(const CDApprovalRequest& request, const std::optional<CDSession>& session,
-                               bool showActions, QWidget* parent);
+    ApprovalCardView* makeHistoryCard(const CDApprovalRequest& request, const std::optional<CDSession>& session,
+                                      QWidget* parent);
     void showStage(int stage);
 
     SessionListing m_listing;
@@ -95,9 +92,7 @@ private:
     QWidget* m_settled = nullptr;
     QHBoxLayout* m_actionRow = nullptr;
     QButtonGroup* m_overrideChoices = nullptr;
-    QWidget* m_pendingSection = nullptr;
-    std::unique_ptr<ApprovalCardColumn> m_pendingCards;
-    QWidget* m_bulkRow = nullptr;
+    PendingRequestsSection* m_pendingSection = nullptr;
     QVBoxLayout* m_historyColumn = nullptr;
     QVBoxLayout* m_chatColumn = nullptr;
     ExpandableGlassCard* m_history = nullptr;
