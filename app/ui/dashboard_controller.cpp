@@ -80,6 +80,10 @@ DashboardController::pendingOf(const std::optional<std::string>& sessionId) cons
 }
 
 void DashboardController::syncPending() {
+    // Most reports repeat the list: nothing to look up or to draw then.
+    if (m_shownPending == m_appState.pendingRequests())
+        return;
+    m_shownPending = m_appState.pendingRequests();
     m_view.setPendingRequests(pendingOf(std::nullopt));
     syncSessions();
     if (const auto selected = m_view.selectedSession())

@@ -48,6 +48,8 @@ private:
     Workspace& m_workspace;
     SessionScanner m_scanner;
     std::unique_ptr<SessionScanLoop> m_loop;
+    // The pending list as last shown; the application state reports it after every poll.
+    std::optional<std::vector<CDApprovalRequest>> m_shownPending;
 };
 
 } // namespace quillnest
