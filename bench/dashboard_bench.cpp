@@ -1,7 +1,6 @@
 // Opening a session's detail in the dashboard: 200 stored requests of the
 // session in an SQLite file and a 100 MB transcript, from the click to the
 // drawn overlay (the chat arrives afterwards from its own task).
-#include "platform/unconfigured_cloud_database.h"
 #include "platform/workspace.h"
 #include "scratch_directory.h"
 #include "state/app_state.h"
@@ -90,7 +89,6 @@ void BM_OpenSessionDetail(benchmark::State& state) {
 
     AppState::Dependencies dependencies;
     dependencies.modelContext = store.get();
-    dependencies.cloudDatabase = std::make_unique<UnconfiguredCloudDatabase>();
     AppState appState(std::move(dependencies));
     NoUsage usage;
     NoWorkspace workspace;

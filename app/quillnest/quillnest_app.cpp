@@ -75,4 +75,8 @@ void QuillnestApp::showSettings() {
     m_settingsWindow->present();
 }
 
+void QuillnestApp::showPanel() {
+    m_panel->showBeside(m_tray->isAvailable() ? m_tray->trayIcon().geometry() : QRect());
+}
+
 } // namespace quillnest

@@ -30,6 +30,7 @@ public:
 
     void showMainWindow();
     void showSettings();
+    void showPanel();
 
 private:
     static AppState::Dependencies stateDependencies(Store* store);

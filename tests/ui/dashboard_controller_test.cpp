@@ -3,7 +3,6 @@
 #include "fixed_usage_source.h"
 #include "hook_process.h"
 #include "platform/linux_terminal_launcher.h"
-#include "platform/unconfigured_cloud_database.h"
 #include "platform/workspace.h"
 #include "state/app_state.h"
 #include "temporary_home.h"
@@ -67,7 +66,6 @@ protected:
         AppState::Dependencies dependencies;
         dependencies.ipc = ipc;
         dependencies.modelContext = store.get();
-        dependencies.cloudDatabase = std::make_unique<UnconfiguredCloudDatabase>();
         dependencies.terminalLauncher = std::make_shared<LinuxTerminalLauncher>();
         dependencies.hostName = "werkbank";
         return dependencies;
