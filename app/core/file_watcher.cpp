@@ -4,7 +4,9 @@
 #include "tandrel/ipc_coding.h"
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/inotify.h>
@@ -62,6 +64,15 @@ private:
 bool FileWatcher::KnownFiles::insert(const std::string& name) {
     const std::lock_guard lock(mutex);
     return names.insert(name).second;
+}
+
+std::vector<std::string> FileWatcher::KnownFiles::forgetAllBut(const std::set<std::string>& listed) {
+    const std::lock_guard lock(mutex);
+    std::vector<std::string> gone;
+    std::set_difference(names.begin(), names.end(), listed.begin(), listed.end(), std::back_inserter(gone));
+    for (const auto& name : gone)
+        names.erase(name);
+    return gone;
 }
 
 FileWatcher::FileWatcher(tandrel::FileIPC ipc, QObject* parent)
@@ -130,29 +141,50 @@ int FileWatcher::openInotify(const std::filesystem::path& directory) {
 
 // Runs on the main thread at start and on the watcher's thread afterwards;
 // only the known names are shared, under their lock.
+//
+// A name the application settled was forgotten before its file was deleted,
+// so a known name missing from the listing is a file someone else removed.
+// A failed listing says nothing about what is gone.
 void FileWatcher::scan() {
     std::vector<tandrel::ToolApprovalRequest> found;
+    std::set<std::string> listed;
     std::error_code error;
     std::filesystem::directory_iterator entries(m_ipc.pendingDirectory(), error);
+    const bool listable = !error;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const auto& file = entries->path();
-        if (!isRequestFile(file) || !m_known.insert(file.filename().string()))
+        if (!isRequestFile(file))
+            continue;
+        const auto name = file.filename().string();
+        listed.insert(name);
+        if (!m_known.insert(name))
             continue;
         if (auto request = readRequest(file))
             found.push_back(std::move(*request));
     }
-    if (!found.empty())
-        deliver(std::move(found));
+    std::vector<tandrel::Uuid> withdrawn;
+    if (listable && !error) {
+        for (const auto& name : m_known.forgetAllBut(listed)) {
+            if (const auto id = tandrel::Uuid::parse(std::filesystem::path(name).stem().string()))
+                withdrawn.push_back(*id);
+        }
+    }
+    if (!found.empty() || !withdrawn.empty())
+        deliver(std::move(found), std::move(withdrawn));
 }
 
 // Queued on this object: the calls are dropped if the watcher is gone first.
-void FileWatcher::deliver(std::vector<tandrel::ToolApprovalRequest> requests) {
+void FileWatcher::deliver(std::vector<tandrel::ToolApprovalRequest> requests, std::vector<tandrel::Uuid> withdrawn) {
     QMetaObject::invokeMethod(
         this,
-        [this, requests = std::move(requests)] {
+        [this, requests = std::move(requests), withdrawn = std::move(withdrawn)] {
             for (const auto& request : requests) {
                 if (onNewRequest)
                     onNewRequest(request);
+            }
+            for (const auto& requestId : withdrawn) {
+                if (onRequestWithdrawn)
+                    onRequestWithdrawn(requestId);
             }
         },
         Qt::QueuedConnection);

@@ -12,12 +12,14 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quillnest {
 
 // Watches the pending directory and hands every new request file, decoded
-// once, to onNewRequest on the main thread; deletes a request's file once the
-// application has settled it.
+// once, to onNewRequest on the main thread; reports a request file that
+// disappears without the application's doing to onRequestWithdrawn; deletes a
+// request's file once the application has settled it.
 //
 // Every change event of the directory (an entry added, removed or renamed)
 // lists it again on the watcher's own thread; there is no polling. A file
@@ -38,6 +40,11 @@ public:
     // Called on the main thread, in listing order within one scan, once per
     // newly seen file. Set it before start; nothing is delivered while unset.
     std::function<void(const tandrel::ToolApprovalRequest&)> onNewRequest;
+    // Called on the main thread, after the deliveries of the same scan, for a
+    // request file that was seen and is gone although nobody asked
+    // forgetAndDelete for it: its hook ended without an answer (the agent gave
+    // up on it, or its wait timed out). The name is forgotten.
+    std::function<void(const tandrel::Uuid& requestId)> onRequestWithdrawn;
 
     // Creates the IPC directories, removes files older than 600 seconds,
     // delivers the files already there and starts watching. Call once.
@@ -58,10 +65,12 @@ private:
         mutable std::mutex mutex;
         std::set<std::string> names;
         bool insert(const std::string& name);
+        // Forgets the names not listed and returns them.
+        std::vector<std::string> forgetAllBut(const std::set<std::string>& listed);
     };
 
     void scan();
-    void deliver(std::vector<tandrel::ToolApprovalRequest> requests);
+    void deliver(std::vector<tandrel::ToolApprovalRequest> requests, std::vector<tandrel::Uuid> withdrawn);
 
     tandrel::FileIPC m_ipc;
     EventSourceOpener m_openEventSource;

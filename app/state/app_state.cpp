@@ -119,6 +119,9 @@ void AppState::startWatching() {
     m_fileWatcher.onNewRequest = [this](const tandrel::ToolApprovalRequest& request) {
         handleNewRequest(request);
     };
+    m_fileWatcher.onRequestWithdrawn = [this](const tandrel::Uuid& requestId) {
+        handleWithdrawnRequest(requestId);
+    };
     m_fileWatcher.start();
     connect(&m_pollTimer, &QTimer::timeout, this, &AppState::pollCloudResponses);
     m_pollTimer.start();
@@ -204,6 +207,18 @@ void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
     uploadToCloud(request, session);
 }
 
+// Nothing waits for an answer any more: the request ends as expired, and its
+// card, notification and cloud record go with it.
+void AppState::handleWithdrawnRequest(const tandrel::Uuid& requestId) {
+    if (!m_store)
+        return;
+    auto record = m_store->fetchRequest(requestId);
+    if (!record || !record->hasStatus(tandrel::ApprovalStatus::pending))
+        return;
+    expire(*record);
+    refresh();
+}
+
 CDSession AppState::sessionFor(const tandrel::ToolApprovalRequest& request) {
     auto session = m_store->fetchSession(request.sessionId);
     if (!session) {
@@ -265,12 +280,15 @@ void AppState::expireStaleRequests() {
     const auto cutoff = expiryCutoff(m_clock(), loadConfig());
     if (!cutoff)
         return;
-    for (auto record : m_store->fetchPendingRequests(*cutoff)) {
-        record.setStatus(tandrel::ApprovalStatus::expired);
-        m_store->save(record);
-        settleFiles(record.requestId);
-        m_cloudSync->markExpired(record.requestId);
-    }
+    for (auto record : m_store->fetchPendingRequests(*cutoff))
+        expire(record);
+}
+
+void AppState::expire(CDApprovalRequest& record) {
+    record.setStatus(tandrel::ApprovalStatus::expired);
+    m_store->save(record);
+    settleFiles(record.requestId);
+    m_cloudSync->markExpired(record.requestId);
 }
 
 bool AppState::needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const {
@@ -278,12 +296,14 @@ bool AppState::needsOwnerAuthentication(const CDApprovalRequest& request, const 
 }
 
 void AppState::approve(const CDApprovalRequest& request) {
+    if (!stillPending(request))
+        return;
     if (!needsOwnerAuthentication(request, loadConfig())) {
         commitApproval(request);
         return;
     }
     authenticateThen(QStringLiteral("Critical-Risk Aktion genehmigen: ") + QString::fromStdString(request.toolName),
-                     [this, request] { commitApproval(currentRecord(request).value_or(request)); });
+                     [this, request] { commitApproval(request); });
 }
 
 void AppState::approveAll() {
@@ -293,7 +313,7 @@ void AppState::approveAll() {
     const auto config = loadConfig();
     const auto commitAll = [this, taken] {
         for (const auto& request : taken)
-            commitApproval(currentRecord(request).value_or(request));
+            commitApproval(request);
     };
     const bool anyCritical = std::any_of(taken.begin(), taken.end(), [&](const CDApprovalRequest& request) {
         return needsOwnerAuthentication(request, config);
@@ -329,7 +349,15 @@ void AppState::commitApproval(const CDApprovalRequest& request) {
     commitDecision(request, true, std::nullopt);
 }
 
-void AppState::commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason) {
+// Whatever the user pressed, a request that is no longer pending (decided
+// elsewhere, withdrawn by its hook, expired) stays as it is: nothing waits
+// for an answer, and its history must not claim a decision.
+void AppState::commitDecision(const CDApprovalRequest& pressed, bool approved,
+                              const std::optional<std::string>& reason) {
+    auto current = stillPending(pressed);
+    if (!current)
+        return;
+    CDApprovalRequest& request = *current;
     try {
         m_ipc.writeResponse({request.requestId, approved, reason, m_hostName, m_clock()});
     } catch (const std::exception& error) {
@@ -356,10 +384,13 @@ void AppState::saveStore(const CDApprovalRequest& request) {
         m_store->save(request);
 }
 
-std::optional<CDApprovalRequest> AppState::currentRecord(const CDApprovalRequest& request) const {
+std::optional<CDApprovalRequest> AppState::stillPending(const CDApprovalRequest& request) const {
     if (!m_store)
+        return request.hasStatus(tandrel::ApprovalStatus::pending) ? std::optional(request) : std::nullopt;
+    auto current = m_store->fetchRequest(request.requestId);
+    if (!current || !current->hasStatus(tandrel::ApprovalStatus::pending))
         return std::nullopt;
-    return m_store->fetchRequest(request.requestId);
+    return current;
 }
 
 void AppState::pollCloudResponses() {

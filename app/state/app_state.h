@@ -130,6 +130,8 @@ private:
     void handleNotificationAction(const QString& identifier, const QString& actionKey);
     void reinstallOutdatedHook();
     void handleNewRequest(const tandrel::ToolApprovalRequest& request);
+    void handleWithdrawnRequest(const tandrel::Uuid& requestId);
+    void expire(CDApprovalRequest& record);
     CDSession sessionFor(const tandrel::ToolApprovalRequest& request);
     // Title and snippets from the session's transcript; false when it has none.
     bool readTranscript(CDSession& session) const;
@@ -139,14 +141,16 @@ private:
     void applyRemoteDecision(const CloudApprovalRecord& record);
     void authenticateThen(const QString& reason, std::function<void()> onSuccess);
     void commitApproval(const CDApprovalRequest& request);
-    void commitDecision(CDApprovalRequest request, bool approved, const std::optional<std::string>& reason);
+    void commitDecision(const CDApprovalRequest& pressed, bool approved, const std::optional<std::string>& reason);
     // Deletes the request's pending file and withdraws its notification.
     void settleFiles(const tandrel::Uuid& requestId);
     bool needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const;
     tandrel::TandrelConfig loadConfig() const;
     void saveStore(const CDApprovalRequest& request);
     void adoptOverrides(const std::map<std::string, bool>& overrides);
-    std::optional<CDApprovalRequest> currentRecord(const CDApprovalRequest& request) const;
+    // The stored record while it is still pending; absent once it was decided,
+    // withdrawn or expired.
+    std::optional<CDApprovalRequest> stillPending(const CDApprovalRequest& request) const;
 
     tandrel::FileIPC m_ipc;
     Store* m_store;

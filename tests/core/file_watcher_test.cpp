@@ -42,6 +42,10 @@ protected:
             deliveredOnMainThread = deliveredOnMainThread && QThread::currentThread() == qApp->thread();
             delivered.push_back(request);
         };
+        watcher->onRequestWithdrawn = [this](const tandrel::Uuid& requestId) {
+            withdrawnOnMainThread = withdrawnOnMainThread && QThread::currentThread() == qApp->thread();
+            withdrawn.push_back(requestId);
+        };
         watcher->start();
     }
 
@@ -83,6 +87,8 @@ protected:
     std::unique_ptr<FileWatcher> watcher;
     std::vector<ToolApprovalRequest> delivered;
     bool deliveredOnMainThread = true;
+    std::vector<tandrel::Uuid> withdrawn;
+    bool withdrawnOnMainThread = true;
 };
 
 TEST_F(FileWatcherTest, DeliversFilesPresentAtStartOnceAndNewFilesOnTheMainThread) {
@@ -179,6 +185,25 @@ TEST_F(FileWatcherTest, ForgetAndDeleteRemovesTheFileAndTheName) {
     // A forgotten name is new again should the file reappear.
     place(request);
     ASSERT_TRUE(QTest::qWaitFor([this, &request] { return countOf(request.id) == 2; }, waitLimitMs));
+}
+
+TEST_F(FileWatcherTest, ReportsAFileItsHookRemovedButNotOneTheApplicationSettled) {
+    startWatcher();
+    const auto abandoned = makeRequest("Abandoned");
+    const auto settled = makeRequest("Settled");
+    place(abandoned);
+    place(settled);
+    ASSERT_TRUE(waitForDelivery(abandoned.id));
+    ASSERT_TRUE(waitForDelivery(settled.id));
+
+    watcher->forgetAndDelete(settled.id);
+    std::filesystem::remove(ipc.pendingFile(abandoned.id)); // as a hook that is told to stop does
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !withdrawn.empty(); }, waitLimitMs));
+    ASSERT_TRUE(flushWith("Sentinel"));
+
+    EXPECT_EQ(withdrawn, std::vector{abandoned.id});
+    EXPECT_TRUE(withdrawnOnMainThread);
+    EXPECT_FALSE(watcher->knownFiles().contains(tandrel::FileIPC::fileName(abandoned.id)));
 }
 
 TEST_F(FileWatcherTest, DeliversFilesPresentAtStartWhenTheDirectoryCannotBeWatched) {

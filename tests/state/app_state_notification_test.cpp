@@ -7,6 +7,7 @@
 #include "private_session_bus.h"
 #include "state/request_notification.h"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,43 @@ TEST_F(AppStateNotificationTest, EachNewRequestIsAnnouncedOnceAndWithdrawnWhenDe
     state.denyAll();
     EXPECT_TRUE(processEventsUntil([&] { return server.closed().size() == 2; }));
     EXPECT_EQ(server.notifications().size(), 2) << "a request is announced once";
+}
+
+// The agent gives up on a request (it is interrupted, or moves on): its hook
+// ends without an answer and takes its pending file with it.
+TEST_F(AppStateNotificationTest, AKilledHooksRequestExpiresAndLeavesNothingBehind) {
+    FakeNotificationServer server(bus.connect(QStringLiteral("server")));
+    auto cloud = std::make_unique<cloud_testing::InMemoryCloudDatabase>();
+    const auto* cloudRecords = cloud.get();
+    auto deps = dependencies(std::move(cloud));
+    deps.notifier = std::make_shared<quillnest::DBusNotifier>(bus.connect(QStringLiteral("client")));
+    quillnest::AppState state(std::move(deps));
+    hook_testing::HookProcess hook(R"({"session_id": "session-1", "hook_event_name": "PreToolUse", "cwd": "/work",
+                                       "tool_name": "Bash", "tool_input": {"command": "make deploy"}})",
+                                   home.path());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return state.pendingRequests().size() == 1 && server.notifications().size() == 1 &&
+               cloudRecords->records().size() == 1;
+    }));
+    const auto shown = state.pendingRequests().front();
+
+    hook.sendSignal(SIGTERM);
+    EXPECT_EQ(hook.wait().terminatingSignal, SIGTERM);
+
+    ASSERT_TRUE(processEventsUntil([&] { return state.pendingRequests().empty(); }));
+    EXPECT_EQ(store->fetchRequest(shown.requestId)->status, "expired");
+    EXPECT_TRUE(processEventsUntil([&] { return server.closed().size() == 1; })) << "the notification stays";
+    EXPECT_TRUE(processEventsUntil([&] {
+        return cloudRecords->records().begin()->second.text(QStringLiteral("status")) == QStringLiteral("expired");
+    }));
+
+    // The card may still be pressed in the moment it goes: that decides nothing.
+    state.approve(shown);
+    state.deny(shown);
+    EXPECT_EQ(store->fetchRequest(shown.requestId)->status, "expired");
+    EXPECT_FALSE(store->fetchRequest(shown.requestId)->respondedBy);
+    EXPECT_TRUE(std::filesystem::is_empty(ipc.responsesDirectory()));
+    EXPECT_TRUE(std::filesystem::is_empty(ipc.pendingDirectory()));
 }
 
 TEST(RequestNotification, StopShowsTheAgentsLastMessageAndTheSessionTitle) {
