@@ -34,6 +34,10 @@ struct CDApprovalRequest {
     std::optional<std::string> respondedBy;
     std::optional<std::string> denyReason;
     std::optional<std::string> cloudRecordId;
+    // What the user decides on beyond the tool call: the agent's last message
+    // before a stop, the MCP server's question of an elicitation.
+    std::optional<std::string> lastAssistantMessage;
+    std::optional<std::string> elicitationMessage;
 
     // Status and risk are read and written through the shared enumerations;
     // the texts stay raw so that a value no version knows survives a save.

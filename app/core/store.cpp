@@ -17,7 +17,7 @@ constexpr std::string_view snippetsColumn =
     "(SELECT transcript_snippets_data FROM session_transcript_snippets WHERE session = sessions.id)";
 constexpr std::string_view requestColumns =
     "id, request_id, session, event_type, tool_name, tool_input_json, summary_text, risk_level, status, created_at, "
-    "responded_at, responded_by, deny_reason, cloud_record_id";
+    "responded_at, responded_by, deny_reason, cloud_record_id, last_assistant_message, elicitation_message";
 
 std::string selectSessions(std::string_view rest) {
     return "SELECT " + std::string(sessionColumns) + " FROM sessions " + std::string(rest);
@@ -93,6 +93,8 @@ std::optional<CDApprovalRequest> requestFromRow(const SqliteStatement& row) {
         .respondedBy = row.optionalText(11),
         .denyReason = row.optionalText(12),
         .cloudRecordId = row.optionalText(13),
+        .lastAssistantMessage = row.optionalText(14),
+        .elicitationMessage = row.optionalText(15),
     };
 }
 
@@ -154,7 +156,9 @@ void bindRequest(SqliteStatement& statement, const CDApprovalRequest& request) {
         .bind(10, seconds(request.respondedAt))
         .bind(11, request.respondedBy)
         .bind(12, request.denyReason)
-        .bind(13, request.cloudRecordId);
+        .bind(13, request.cloudRecordId)
+        .bind(14, request.lastAssistantMessage)
+        .bind(15, request.elicitationMessage);
 }
 
 void configureFile(SqliteDatabase& database) {
@@ -184,12 +188,13 @@ struct Store::Statements {
         , deleteSession(db, "DELETE FROM sessions WHERE id = ?1")
         , insertRequest(db, "INSERT INTO approval_requests (request_id, session, event_type, tool_name, "
                             "tool_input_json, summary_text, risk_level, status, created_at, responded_at, "
-                            "responded_by, deny_reason, cloud_record_id) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
-        , updateRequest(db, "UPDATE approval_requests SET request_id = ?1, session = ?2, event_type = ?3, "
-                            "tool_name = ?4, tool_input_json = ?5, summary_text = ?6, risk_level = ?7, status = ?8, "
-                            "created_at = ?9, responded_at = ?10, responded_by = ?11, deny_reason = ?12, "
-                            "cloud_record_id = ?13 WHERE id = ?14")
+                            "responded_by, deny_reason, cloud_record_id, last_assistant_message, elicitation_message) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
+        , updateRequest(db,
+                        "UPDATE approval_requests SET request_id = ?1, session = ?2, event_type = ?3, "
+                        "tool_name = ?4, tool_input_json = ?5, summary_text = ?6, risk_level = ?7, status = ?8, "
+                        "created_at = ?9, responded_at = ?10, responded_by = ?11, deny_reason = ?12, "
+                        "cloud_record_id = ?13, last_assistant_message = ?14, elicitation_message = ?15 WHERE id = ?16")
         , deleteRequest(db, "DELETE FROM approval_requests WHERE id = ?1")
         , pendingRequests(db, selectRequests("WHERE status = 'pending' ORDER BY created_at DESC, id DESC"))
         , pendingRequestsBefore(db, selectRequests("WHERE status = 'pending' AND created_at < ?1"))
@@ -349,7 +354,7 @@ bool Store::save(const CDApprovalRequest& request) {
     return write([this, &request] {
         auto& update = m_statements->updateRequest.reset();
         bindRequest(update, request);
-        update.bind(14, requireIdentity(request.persistentId)).run();
+        update.bind(16, requireIdentity(request.persistentId)).run();
         requireOneChange(m_database);
     });
 }

@@ -9,7 +9,7 @@ namespace {
 
 // Step n brings version n to version n + 1. Steps are only ever appended:
 // files of every earlier version must keep opening.
-constexpr std::array<std::string_view, 2> migrationSteps = {
+constexpr std::array<std::string_view, 3> migrationSteps = {
     R"sql(
     CREATE TABLE sessions (
         id INTEGER PRIMARY KEY,
@@ -56,6 +56,12 @@ constexpr std::array<std::string_view, 2> migrationSteps = {
     INSERT INTO session_transcript_snippets (session, transcript_snippets_data)
         SELECT id, transcript_snippets_data FROM sessions WHERE transcript_snippets_data IS NOT NULL;
     ALTER TABLE sessions DROP COLUMN transcript_snippets_data;
+    )sql",
+    // A stop's last message and an elicitation's question are what the user
+    // decides on: the card shows them, so the history keeps them.
+    R"sql(
+    ALTER TABLE approval_requests ADD COLUMN last_assistant_message TEXT;
+    ALTER TABLE approval_requests ADD COLUMN elicitation_message TEXT;
     )sql",
 };
 

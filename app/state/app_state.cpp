@@ -53,6 +53,8 @@ CDApprovalRequest storedRequest(const tandrel::ToolApprovalRequest& request, con
     record.riskLevel = std::string(tandrel::rawValue(request.riskLevel));
     record.setStatus(tandrel::ApprovalStatus::pending);
     record.createdAt = request.createdAt;
+    record.lastAssistantMessage = request.lastAssistantMessage;
+    record.elicitationMessage = request.elicitationMessage;
     return record;
 }
 

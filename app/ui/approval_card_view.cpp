@@ -6,6 +6,7 @@
 #include "ui/deny_reason_prompt.h"
 #include "ui/elided_text_label.h"
 #include "ui/icon_catalog.h"
+#include "ui/request_presentation.h"
 #include "ui/risk_badge.h"
 #include "ui/theme_color.h"
 #include "ui/tool_summary_view.h"
@@ -109,7 +110,7 @@ void ApprovalCardView::setExpanded(bool expanded) {
         return;
     m_expanded = expanded;
     m_details->setVisible(m_expanded);
-    m_summary->setSummary(m_expanded ? QString() : toQString(m_request.summaryText));
+    m_summary->setSummary(m_expanded ? QString() : requestMessage(m_request));
     updateChevron();
     emit expandedChanged(m_expanded);
 }
@@ -171,7 +172,8 @@ void ApprovalCardView::build() {
 
 QWidget* ApprovalCardView::buildHeader() {
     auto* header = new CardHeader(this);
-    header->setAccessibleName(QStringLiteral("Details: ") + ToolSummaryView::label(toQString(m_request.toolName)));
+    header->setAccessibleName(QStringLiteral("Details: ") +
+                              requestLabel(toQString(m_request.eventType), toQString(m_request.toolName)));
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -181,7 +183,7 @@ QWidget* ApprovalCardView::buildHeader() {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     m_summary =
-        new ToolSummaryView(toQString(m_request.toolName), m_expanded ? QString() : toQString(m_request.summaryText),
+        new ToolSummaryView(toQString(m_request.toolName), m_expanded ? QString() : requestMessage(m_request),
                             riskLevelOrMedium(toQString(m_request.riskLevel)), toQString(m_request.eventType), header);
     row->addWidget(m_summary, 1);
     m_chevron = new QLabel(header);
@@ -226,14 +228,16 @@ QWidget* ApprovalCardView::buildDetails() {
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
     layout->addWidget(makeDivider(details));
-    if (m_request.eventType == "Stop") {
-        auto* text = selectableText(toQString(m_request.summaryText), captionFont(font()),
-                                    themeColor(ThemeColor::secondary), details);
-        text->setObjectName(QStringLiteral("stopMessage"));
+    if (m_request.eventType == "Stop" || m_request.eventType == "Elicitation") {
+        // The agent's last message or the server's question, whole.
+        auto* text =
+            selectableText(requestMessage(m_request), captionFont(font()), themeColor(ThemeColor::secondary), details);
+        text->setObjectName(m_request.eventType == "Stop" ? QStringLiteral("stopMessage")
+                                                          : QStringLiteral("elicitationMessage"));
         layout->addWidget(text);
-    } else {
-        addToolInputDetails(layout);
     }
+    if (m_request.eventType != "Stop")
+        addToolInputDetails(layout);
     if (m_session) {
         const std::vector<TranscriptMessage> snippets = m_session->transcriptSnippets();
         if (!snippets.empty())
@@ -382,8 +386,7 @@ void ApprovalCardView::updateChevron() {
 }
 
 QString ApprovalCardView::accessibleCardName() const {
-    const QString label = ToolSummaryView::label(toQString(m_request.toolName));
-    return m_request.summaryText.empty() ? label : label + QStringLiteral(": ") + toQString(m_request.summaryText);
+    return accessibleRequestName(m_request);
 }
 
 void ApprovalCardView::paintEvent(QPaintEvent*) {

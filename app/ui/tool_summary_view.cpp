@@ -3,6 +3,7 @@
 #include "ui/elided_text_label.h"
 #include "ui/event_type_badge.h"
 #include "ui/icon_catalog.h"
+#include "ui/request_presentation.h"
 #include "ui/risk_badge.h"
 #include "ui/theme_color.h"
 
@@ -73,23 +74,29 @@ ToolSummaryView::ToolSummaryView(const QString& toolName, const QString& summary
                                  const QString& eventType, QWidget* parent)
     : QWidget(parent)
     , m_toolName(toolName)
+    , m_label(requestLabel(eventType, toolName))
     , m_icon(new QLabel(this))
     , m_eventBadge(new EventTypeBadge(eventType, this))
-    , m_label(new QLabel(label(toolName), this))
+    , m_labelText(new QLabel(this))
     , m_riskBadge(new RiskBadge(riskLevel, this))
     , m_summary(new ElidedTextLabel(this)) {
     setObjectName(QStringLiteral("toolSummaryView"));
     m_icon->setObjectName(QStringLiteral("toolIcon"));
-    m_label->setObjectName(QStringLiteral("toolLabel"));
+    m_labelText->setObjectName(QStringLiteral("toolLabel"));
     m_summary->setObjectName(QStringLiteral("toolSummary"));
 
     const QColor secondary = themeColor(ThemeColor::secondary);
     const int side = fontMetrics().height();
-    m_icon->setPixmap(tintedPixmap(icon(toolName), secondary, QSize(side, side), devicePixelRatioF()));
-    m_icon->setAccessibleName(label(toolName));
-    m_label->setFont(scaled(font(), 0.85, true));
-    m_label->setAccessibleName(label(toolName));
-    setTextColour(m_label, secondary);
+    const QString iconName = requestIcon(eventType, toolName);
+    m_icon->setPixmap(tintedPixmap(iconName, secondary, QSize(side, side), devicePixelRatioF()));
+    m_icon->setProperty("iconName", iconName);
+    m_icon->setAccessibleName(m_label);
+    // Tool and server names come from the agent: never markup.
+    m_labelText->setTextFormat(Qt::PlainText);
+    m_labelText->setText(m_label);
+    m_labelText->setFont(scaled(font(), 0.85, true));
+    m_labelText->setAccessibleName(m_label);
+    setTextColour(m_labelText, secondary);
 
     const bool isShellCommand = toolName == QLatin1String("Bash");
     QFont summaryFont = isShellCommand ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
@@ -101,7 +108,7 @@ ToolSummaryView::ToolSummaryView(const QString& toolName, const QString& summary
     row->setSpacing(6);
     row->addWidget(m_icon);
     row->addWidget(m_eventBadge);
-    row->addWidget(m_label);
+    row->addWidget(m_labelText);
     row->addWidget(m_riskBadge);
     row->addStretch();
     auto* column = new QVBoxLayout(this);
@@ -119,7 +126,7 @@ QString ToolSummaryView::summary() const {
 void ToolSummaryView::setSummary(const QString& summary) {
     m_summary->setText(summary);
     m_summary->setVisible(!summary.isEmpty());
-    setAccessibleName(summary.isEmpty() ? label(m_toolName) : label(m_toolName) + QStringLiteral(": ") + summary);
+    setAccessibleName(summary.isEmpty() ? m_label : m_label + QStringLiteral(": ") + summary);
 }
 
 QString ToolSummaryView::icon(const QString& toolName) {

@@ -14,6 +14,7 @@ class RiskBadge;
 
 // The head of an approval card: tool icon, event badge, tool label and risk
 // badge in one row, the request's short summary (at most two lines) below.
+// An elicitation shows the icon of its kind and its server's name.
 class ToolSummaryView : public QWidget {
     Q_OBJECT
 public:
@@ -31,9 +32,10 @@ public:
 
 private:
     QString m_toolName;
+    QString m_label;
     QLabel* m_icon;
     EventTypeBadge* m_eventBadge;
-    QLabel* m_label;
+    QLabel* m_labelText;
     RiskBadge* m_riskBadge;
     ElidedTextLabel* m_summary;
 };

@@ -114,7 +114,8 @@ TEST_F(StoreTest, NewRecordsHaveTheirDefaults) {
     EXPECT_EQ(request.toolInputJSON, "");
     EXPECT_NE(request.requestId, CDApprovalRequest().requestId);
     EXPECT_FALSE(request.session || request.respondedAt || request.respondedBy || request.denyReason ||
-                 request.cloudRecordId || request.persistentId);
+                 request.cloudRecordId || request.lastAssistantMessage || request.elicitationMessage ||
+                 request.persistentId);
 }
 
 TEST_F(StoreTest, EveryAttributeRoundTrips) {
@@ -137,6 +138,8 @@ TEST_F(StoreTest, EveryAttributeRoundTrips) {
     request.respondedBy = "phone";
     request.denyReason = "nein";
     request.cloudRecordId = "record";
+    request.lastAssistantMessage = "Fertig.\nSoll ich weitermachen?";
+    request.elicitationMessage = "Welche Farbe?";
     request = inserted(request);
 
     EXPECT_EQ(store->fetchSession("abc"), session);
@@ -358,6 +361,40 @@ TEST_F(StoreTest, AFileOfTheFirstSchemaKeepsItsSnippets) {
               "0");
     EXPECT_EQ(storedSnippetRows(file), "1");
     EXPECT_EQ(pragma(file, "foreign_key_check"), "");
+}
+
+// The step that moved the snippets into a table of their own.
+constexpr const char* secondSchemaStep = R"sql(
+    CREATE TABLE session_transcript_snippets (
+        session INTEGER PRIMARY KEY REFERENCES sessions (id) ON DELETE CASCADE,
+        transcript_snippets_data BLOB NOT NULL
+    );
+    INSERT INTO session_transcript_snippets (session, transcript_snippets_data)
+        SELECT id, transcript_snippets_data FROM sessions WHERE transcript_snippets_data IS NOT NULL;
+    ALTER TABLE sessions DROP COLUMN transcript_snippets_data;
+    PRAGMA user_version = 2;
+)sql";
+
+TEST_F(StoreTest, RequestsOfTheSecondSchemaGainTheStopAndElicitationTexts) {
+    store.reset();
+    std::filesystem::remove(file);
+    execute(file, firstSchema);
+    execute(file, secondSchemaStep);
+
+    store = Store::openFile(file);
+    const auto old = store->fetchRequest(*tandrel::Uuid::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->lastAssistantMessage, std::nullopt);
+    EXPECT_EQ(old->elicitationMessage, std::nullopt);
+
+    auto stop = makeRequest(*store->fetchSession("with"), at(400));
+    stop.eventType = "Stop";
+    stop.lastAssistantMessage = "Alles erledigt.";
+    stop = inserted(stop);
+    store.reset();
+    store = Store::openFile(file);
+    EXPECT_EQ(store->fetchRequest(stop.requestId), stop);
+    EXPECT_EQ(pragma(file, "user_version"), std::to_string(Store::schemaVersion()));
 }
 
 TEST_F(StoreTest, AFileOfANewerVersionIsLeftAloneAndMemoryIsUsed) {

@@ -226,6 +226,83 @@ TEST_F(ApprovalCardTest, stopDetailsShowTheWholeMessageAndTheLastThreeSnippets) 
                                   QStringLiteral("sparkles")}));
 }
 
+// A stop or an elicitation is decided on its text: the agent's last message,
+// the MCP server's question. The hook stores them beside a summary that says
+// only "Stop" or "Elicitation: <server>".
+struct MessageCase {
+    const char* name;
+    const char* eventType;
+    const char* toolName;
+    std::optional<std::string> lastAssistantMessage;
+    std::optional<std::string> elicitationMessage;
+    const char* detailsName;
+    const char* label;
+    const char* icon;
+    const char* shownText;
+    const char* accessibleName;
+};
+
+class MessageCardTest : public ApprovalCardTest, public testing::WithParamInterface<MessageCase> {
+protected:
+    CDApprovalRequest request() const {
+        const MessageCase& row = GetParam();
+        auto request = sampleRequest(row.eventType, row.toolName, "medium", "{}", row.toolName);
+        request.lastAssistantMessage = row.lastAssistantMessage;
+        request.elicitationMessage = row.elicitationMessage;
+        return request;
+    }
+};
+
+TEST_P(MessageCardTest, showsTheFirstLinesCollapsedAndTheWholeTextExpanded) {
+    const MessageCase& row = GetParam();
+    auto& shown = show(request());
+    const QString text = QString::fromUtf8(row.shownText);
+
+    EXPECT_EQ(findText("toolLabel"), QString::fromUtf8(row.label));
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("toolIcon"))->property("iconName"), QString::fromUtf8(row.icon));
+    EXPECT_EQ(shown.findChild<ToolSummaryView*>()->summary(), text);
+    EXPECT_EQ(shown.accessibleName(), QString::fromUtf8(row.accessibleName));
+
+    shown.setExpanded(true);
+    auto* details = shown.findChild<QLabel*>(QLatin1String(row.detailsName));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->text(), text);
+    EXPECT_EQ(details->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("toolLabel"))->textFormat(), Qt::PlainText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageCardTest,
+    testing::Values(MessageCase{"stopWithMessage", "Stop", "Stop", "Tests laufen grün.\nSoll ich die README ergänzen?",
+                                std::nullopt, "stopMessage", "Stop", "stop.circle",
+                                "Tests laufen grün.\nSoll ich die README ergänzen?", "Stop: Tests laufen grün."},
+                    MessageCase{"stopWithoutMessage", "Stop", "Stop", "", std::nullopt, "stopMessage", "Stop",
+                                "stop.circle", "Stop", "Stop"},
+                    MessageCase{"elicitation", "Elicitation", "Elicitation: elicit", std::nullopt,
+                                "Which colour should the button be?", "elicitationMessage", "elicit",
+                                "questionmark.bubble", "Which colour should the button be?",
+                                "elicit: Which colour should the button be?"},
+                    MessageCase{"elicitationWithMarkup", "Elicitation", "Elicitation: <i>srv</i>", std::nullopt,
+                                "<b>Ja</b> oder nein?", "elicitationMessage", "<i>srv</i>", "questionmark.bubble",
+                                "<b>Ja</b> oder nein?", "<i>srv</i>: <b>Ja</b> oder nein?"},
+                    MessageCase{"elicitationWithoutQuestion", "Elicitation", "Elicitation: Unknown MCP", std::nullopt,
+                                std::nullopt, "elicitationMessage", "Unknown MCP", "questionmark.bubble",
+                                "Elicitation: Unknown MCP", "Unknown MCP"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApprovalCardTest, stopCardsAreToldApartByTheStartOfTheirMessage) {
+    const auto named = [this](const std::string& message) {
+        auto request = sampleRequest("Stop", "Stop", "low", "{}", "Stop");
+        request.lastAssistantMessage = message;
+        return show(request).accessibleName();
+    };
+    const QString first = named("Build repariert.");
+    const QString second = named(std::string(300, 'x'));
+
+    EXPECT_NE(first, second);
+    EXPECT_LT(second.size(), 100) << "a screen reader reads the start, not the whole message";
+}
+
 TEST_F(ApprovalCardTest, sessionRowOnlyInCompactCards) {
     CDSession session;
     session.sessionId = "s-2";
