@@ -233,12 +233,11 @@ void MenuBarView::syncRequests() {
         ApprovalCardView* card = m_cardsById.value(request.requestId);
         if (card) {
             card->setRequest(request, m_approvals.session(request));
-            m_cardColumn->removeWidget(card);
         } else {
             card = makeCard(request);
             m_cardsById.insert(request.requestId, card);
         }
-        m_cardColumn->insertWidget(index++, card);
+        placeCard(card, index++);
     }
 
     const auto count = static_cast<qlonglong>(pending.size());
@@ -247,6 +246,17 @@ void MenuBarView::syncRequests() {
     m_list->setVisible(count > 0);
     m_emptyState->setVisible(count == 0);
     fitListHeight();
+}
+
+void MenuBarView::placeCard(ApprovalCardView* card, int index) {
+    if (m_cardColumn->indexOf(card) == index)
+        return;
+    m_cardColumn->removeWidget(card);
+    m_cardColumn->insertWidget(index, card);
+    // A widget added to a visible list is shown only by a queued call; until
+    // then the list's layout leaves it out, and its height would be that of
+    // the cards before it.
+    card->show();
 }
 
 ApprovalCardView* MenuBarView::makeCard(const CDApprovalRequest& request) {

@@ -63,6 +63,8 @@ private:
     void syncHookSwitch(bool enabled);
     void syncRequests();
     ApprovalCardView* makeCard(const CDApprovalRequest& request);
+    // Puts the card at index of the list, moving it only when it is elsewhere.
+    void placeCard(ApprovalCardView* card, int index);
     void fitListHeight();
 
     ApprovalSource& m_approvals;

@@ -6,8 +6,11 @@
 #include "ui/usage_section_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +108,38 @@ TEST_F(MenuBarViewTest, threeRequestsAreCountedAndListedNewestFirst) {
     EXPECT_EQ(summaries, (QStringList{QStringLiteral("drei"), QStringLiteral("zwei"), QStringLiteral("eins")}));
     EXPECT_LE(panel().findChild<QWidget*>(QStringLiteral("requestList"))->height(), MenuBarView::maximumListHeight);
 }
+
+// Cards arrive one by one while the panel is open: after each, the list is as
+// high as its cards (up to its limit), so every card's buttons can be reached
+// without scrolling until the limit is reached.
+class ArrivingCardsTest : public MenuBarViewTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ArrivingCardsTest, listGrowsWithEachArrivingCard) {
+    panel();
+    auto* list = panel().findChild<QScrollArea*>(QStringLiteral("requestList"));
+    int previousHeight = 0;
+    for (int count = 1; count <= GetParam(); ++count) {
+        addBash("make step" + std::to_string(count), std::chrono::seconds(count));
+        QApplication::processEvents();
+
+        const int needed = list->widget()->heightForWidth(list->viewport()->width());
+        EXPECT_EQ(list->height(), std::min(needed, MenuBarView::maximumListHeight)) << count << " cards";
+        EXPECT_GT(list->height(), previousHeight) << count << " cards";
+        EXPECT_GE(panel().height(), panel().sizeHint().height()) << "the panel grows with its list";
+        previousHeight = list->height();
+    }
+    if (previousHeight < MenuBarView::maximumListHeight) {
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        for (ApprovalCardView* card : panel().cards()) {
+            const QPoint bottom =
+                card->greenButton()->mapTo(list->viewport(), card->greenButton()->rect().bottomLeft());
+            EXPECT_LE(bottom.y(), list->viewport()->height()) << "a card's buttons are hidden below the list";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneToFour, ArrivingCardsTest, testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Cards"; });
 
 TEST_F(MenuBarViewTest, genehmigenOnACardApprovesItAndRemovesTheCard) {
     const auto first = addBash("make deploy", std::chrono::seconds(10));
