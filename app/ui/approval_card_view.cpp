@@ -97,8 +97,21 @@ ApprovalCardView::ApprovalCardView(const CDApprovalRequest& request, std::option
     build();
 }
 
+namespace {
+
+// What a card shows of its session. Every new request of a session moves its
+// last activity; that alone must not rebuild the cards of its other requests.
+bool showsTheSame(const std::optional<CDSession>& shown, const std::optional<CDSession>& next) {
+    if (!shown || !next)
+        return shown.has_value() == next.has_value();
+    return shown->projectName() == next->projectName() && shown->deviceName == next->deviceName &&
+           shown->chatSummary == next->chatSummary && shown->transcriptSnippetsData == next->transcriptSnippetsData;
+}
+
+} // namespace
+
 void ApprovalCardView::setRequest(const CDApprovalRequest& request, std::optional<CDSession> session) {
-    if (request == m_request && session == m_session)
+    if (request == m_request && showsTheSame(m_session, session))
         return;
     m_request = request;
     m_session = std::move(session);

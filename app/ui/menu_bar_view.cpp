@@ -224,6 +224,7 @@ void MenuBarView::syncRequests() {
             ++it;
             continue;
         }
+        m_cardColumn->removeWidget(it.value());
         discardLater(it.value());
         it = m_cardsById.erase(it);
     }

@@ -109,7 +109,6 @@ QPushButton* makeDecisionButton(const QString& text, const QString& objectName, 
 
 void discardLater(QWidget* widget) {
     widget->hide();
-    widget->setParent(nullptr);
     widget->deleteLater();
 }
 

@@ -36,6 +36,9 @@ QPushButton* makeDecisionButton(const QString& text, const QString& objectName, 
 
 // Takes a widget off the screen at once and deletes it once the event being
 // handled has ended, since that may be a click on one of its own buttons.
+// The caller takes it out of its layout. It keeps its parent until then:
+// taken from it, the widget would become a window of its own, announced to
+// assistive tools as such while it is being destroyed.
 void discardLater(QWidget* widget);
 // Empties a layout, discarding its widgets as discardLater does.
 void clearLayout(QLayout* layout);
