@@ -112,7 +112,7 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
             continue;
         std::optional<QString> secret;
         if (style == PAM_PROMPT_ECHO_OFF)
-            secret = relay->askPassword(QString::fromUtf8(messages[i]->msg));
+            secret = relay->askPassword(PamOwnerAuthenticator::displayedPrompt(QString::fromUtf8(messages[i]->msg)));
         if (!secret) {
             releaseReplies(replies, count);
             return PAM_CONV_ERR;
@@ -154,6 +154,15 @@ bool runPamAuthentication(PromptRelay* relay, const std::optional<QByteArray>& c
 }
 
 } // namespace
+
+// The modules ask in the language of the process's locale, mostly English:
+// the usual question is shown in German, any other as it comes.
+QString PamOwnerAuthenticator::displayedPrompt(const QString& pamPrompt) {
+    const QString prompt = pamPrompt.trimmed();
+    if (prompt.compare(QStringLiteral("Password:"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Passwort:");
+    return prompt;
+}
 
 PamOwnerAuthenticator::PamOwnerAuthenticator(std::shared_ptr<PasswordPrompt> prompt,
                                              std::optional<QString> configurationDirectory)

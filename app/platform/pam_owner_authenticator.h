@@ -24,6 +24,9 @@ public:
 
     void authenticate(const QString& reason, QObject* context, Callback done) override;
 
+    // A module's password question as the prompt shows it.
+    static QString displayedPrompt(const QString& pamPrompt);
+
 private:
     std::shared_ptr<PasswordPrompt> m_prompt;
     std::optional<QString> m_configurationDirectory;

@@ -48,7 +48,10 @@ AppState::Dependencies QuillnestApp::stateDependencies(Store* store) {
     AppState::Dependencies dependencies;
     dependencies.modelContext = store;
     dependencies.cloudSync = makeCloudSync(dependencies.hostName);
-    dependencies.authenticator = std::make_shared<PamOwnerAuthenticator>(std::make_shared<DialogPasswordPrompt>());
+    // The password dialog takes the focus from the panel, which then closes:
+    // once answered, the panel comes back to show what became of the request.
+    auto prompt = std::make_shared<DialogPasswordPrompt>(nullptr, [this] { showPanel(); });
+    dependencies.authenticator = std::make_shared<PamOwnerAuthenticator>(std::move(prompt));
     dependencies.notifier = std::make_shared<DBusNotifier>();
     const auto bundledHook = findBundledHook(QCoreApplication::applicationDirPath().toStdString());
     if (bundledHook)

@@ -33,7 +33,7 @@ public:
     void showPanel();
 
 private:
-    static AppState::Dependencies stateDependencies(Store* store);
+    AppState::Dependencies stateDependencies(Store* store);
     static SettingsState::Dependencies settingsDependencies(bool iTermInstalled);
 
     std::unique_ptr<Store> m_store;

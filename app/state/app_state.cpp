@@ -11,6 +11,7 @@
 #include "state/request_notification.h"
 #include "tandrel/home_directory.h"
 #include "tandrel/ipc_coding.h"
+#include "tandrel/unicode_text.h"
 
 #include <QSettings>
 #include <QSysInfo>
@@ -68,6 +69,26 @@ std::shared_ptr<Interface> orDoNothing(std::shared_ptr<Interface> given) {
 template <typename DoNothing, typename Interface>
 std::unique_ptr<Interface> orDoNothing(std::unique_ptr<Interface> given) {
     return given ? std::move(given) : std::make_unique<DoNothing>();
+}
+
+// What a critical approval confirms: the command or the path of the call,
+// else its summary, cut so that the dialog stays readable.
+constexpr std::size_t subjectLength = 200;
+
+std::string approvalSubject(const CDApprovalRequest& request) {
+    const auto input = nlohmann::json::parse(request.toolInputJSON, nullptr, false);
+    for (const char* key : {"command", "file_path"}) {
+        if (input.is_object() && input.contains(key) && input[key].is_string())
+            return tandrel::truncatedWithEllipsis(input[key].get<std::string>(), subjectLength);
+    }
+    return request.summaryText == request.toolName ? std::string()
+                                                   : tandrel::truncatedWithEllipsis(request.summaryText, subjectLength);
+}
+
+QString criticalApprovalReason(const CDApprovalRequest& request) {
+    const std::string subject = approvalSubject(request);
+    return QStringLiteral("Critical-Risk Aktion genehmigen: ") + QString::fromStdString(request.toolName) +
+           (subject.empty() ? QString() : QStringLiteral(" \u2014 ") + QString::fromStdString(subject));
 }
 
 CloudSessionDetails cloudDetails(const CDSession& session) {
@@ -304,8 +325,7 @@ void AppState::approve(const CDApprovalRequest& request) {
         commitApproval(request);
         return;
     }
-    authenticateThen(QStringLiteral("Critical-Risk Aktion genehmigen: ") + QString::fromStdString(request.toolName),
-                     [this, request] { commitApproval(request); });
+    authenticateThen(criticalApprovalReason(request), [this, request] { commitApproval(request); });
 }
 
 void AppState::approveAll() {

@@ -10,10 +10,15 @@
 namespace quillnest {
 namespace {
 
-QLabel* wrappedLabel(const QString& text, const QString& accessibleName, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// The reason names a command or a path of the agent's: shown as plain text,
+// and read out as it is shown.
+QLabel* wrappedLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
-    label->setAccessibleName(accessibleName);
+    label->setAccessibleName(text);
     return label;
 }
 
@@ -42,10 +47,10 @@ PasswordDialog::PasswordDialog(const QString& reason, const QString& message, QW
     m_password->setAccessibleName(QStringLiteral("Passwort"));
 
     auto* field = new QFormLayout;
-    field->addRow(wrappedLabel(message.trimmed(), QStringLiteral("Passwortabfrage"), this), m_password);
+    field->addRow(wrappedLabel(message.trimmed(), QStringLiteral("passwordPrompt"), this), m_password);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(wrappedLabel(reason, QStringLiteral("Grund"), this));
+    layout->addWidget(wrappedLabel(reason, QStringLiteral("authenticationReason"), this));
     layout->addLayout(field);
     layout->addWidget(buttons(this));
     m_password->setFocus();
@@ -57,18 +62,22 @@ QString PasswordDialog::takePassword() {
     return password;
 }
 
-DialogPasswordPrompt::DialogPasswordPrompt(QWidget* parent)
-    : m_parent(parent) {}
+DialogPasswordPrompt::DialogPasswordPrompt(QWidget* parent, std::function<void()> afterClosing)
+    : m_parent(parent)
+    , m_afterClosing(std::move(afterClosing)) {}
 
 void DialogPasswordPrompt::askPassword(const QString& reason, const QString& message, Answer answer) {
     auto* dialog = new PasswordDialog(reason, message, m_parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
-        if (result == QDialog::Accepted)
-            answer(dialog->takePassword());
-        else
-            answer(std::nullopt);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answer = std::move(answer), afterClosing = m_afterClosing](int result) {
+                         if (result == QDialog::Accepted)
+                             answer(dialog->takePassword());
+                         else
+                             answer(std::nullopt);
+                         if (afterClosing)
+                             afterClosing();
+                     });
     dialog->open();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QLineEdit;
 
@@ -30,12 +31,15 @@ private:
 // cancels.
 class DialogPasswordPrompt final : public PasswordPrompt {
 public:
-    explicit DialogPasswordPrompt(QWidget* parent = nullptr);
+    // afterClosing runs once a dialog is answered, for example to bring back
+    // the panel that the dialog took the focus from.
+    explicit DialogPasswordPrompt(QWidget* parent = nullptr, std::function<void()> afterClosing = {});
 
     void askPassword(const QString& reason, const QString& message, Answer answer) override;
 
 private:
     QPointer<QWidget> m_parent;
+    std::function<void()> m_afterClosing;
 };
 
 } // namespace quillnest

@@ -131,8 +131,30 @@ TEST_F(PamOwnerAuthenticatorTest, PasswordIsAskedWithTheReason) {
     EXPECT_EQ(authenticate(QStringLiteral("3 Anfragen genehmigen (enthält Critical-Risk)")), true);
     ASSERT_EQ(prompt->questions.size(), 1u);
     EXPECT_EQ(prompt->questions[0].reason, QStringLiteral("3 Anfragen genehmigen (enthält Critical-Risk)"));
-    EXPECT_FALSE(prompt->questions[0].message.isEmpty());
+    EXPECT_EQ(prompt->questions[0].message, QStringLiteral("Passwort:"));
 }
+
+struct PromptCase {
+    const char* name;
+    const char* asked;
+    const char* shown;
+};
+
+class PromptTexts : public testing::TestWithParam<PromptCase> {};
+
+TEST_P(PromptTexts, TheUsualQuestionIsGermanAnyOtherAsItComes) {
+    EXPECT_EQ(PamOwnerAuthenticator::displayedPrompt(QString::fromUtf8(GetParam().asked)),
+              QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(PamOwnerAuthenticator, PromptTexts,
+                         testing::Values(PromptCase{"Password", "Password: ", "Passwort:"},
+                                         PromptCase{"LowerCase", "password:", "Passwort:"},
+                                         PromptCase{"AlreadyGerman", "Passwort: ", "Passwort:"},
+                                         PromptCase{"Fingerprint", "Place your finger on the reader",
+                                                    "Place your finger on the reader"},
+                                         PromptCase{"OneTimeCode", "Verification code: ", "Verification code:"}),
+                         [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PamOwnerAuthenticatorTest, WrongCancelledOrDroppedAnswersFail) {
     configurePasswordCheck("quillnest");

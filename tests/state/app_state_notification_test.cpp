@@ -109,7 +109,8 @@ TEST_F(NotificationActionTest, CriticalApprovalAsksTheOwnerFirst) {
     server.invokeAction(notificationShowing(QStringLiteral("rm -rf build")), QStringLiteral("approve"));
     ASSERT_TRUE(processEventsUntil([&] { return authenticator->answered == 1; }));
 
-    EXPECT_EQ(authenticator->reasons, QStringList{QStringLiteral("Critical-Risk Aktion genehmigen: Bash")});
+    EXPECT_EQ(authenticator->reasons,
+              QStringList{QStringLiteral("Critical-Risk Aktion genehmigen: Bash \u2014 rm -rf build")});
     EXPECT_EQ(state->pendingRequests().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(ipc.responseFile(request.id)));
 }

@@ -108,7 +108,8 @@ TEST_F(AppStateTest, CriticalApprovalGoesThroughOwnerAuthentication) {
     EXPECT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
 
     EXPECT_EQ(hook.wait().exitStatus, 0);
-    EXPECT_EQ(authenticator->reasons, QStringList{QStringLiteral("Critical-Risk Aktion genehmigen: Bash")});
+    EXPECT_EQ(authenticator->reasons,
+              QStringList{QStringLiteral("Critical-Risk Aktion genehmigen: Bash \u2014 rm -rf build")});
 }
 
 TEST_F(AppStateTest, FailedAuthenticationLeavesTheRequestPending) {

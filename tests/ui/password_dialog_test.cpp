@@ -44,18 +44,27 @@ protected:
         return openDialog();
     }
 
-    DialogPasswordPrompt prompt;
+    int closed = 0;
+    DialogPasswordPrompt prompt{nullptr, [this] {
+                                    ++closed;
+                                }};
     Answers answers;
 };
 
-TEST_F(DialogPasswordPromptTest, ShowsTheReasonAndHidesThePassword) {
-    auto* dialog = ask();
+TEST_F(DialogPasswordPromptTest, ShowsTheReasonAndPromptAsTheirTextsAndHidesThePassword) {
+    prompt.askPassword(QStringLiteral("Critical-Risk Aktion genehmigen: Bash \u2014 echo <b>x</b>"),
+                       QStringLiteral("Passwort: "), [](std::optional<QString>) {});
+    auto* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
 
-    QStringList texts;
-    for (const auto* label : dialog->findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Critical-Risk Aktion genehmigen: Bash")));
+    auto* reason = dialog->findChild<QLabel*>(QStringLiteral("authenticationReason"));
+    auto* question = dialog->findChild<QLabel*>(QStringLiteral("passwordPrompt"));
+    ASSERT_TRUE(reason && question);
+    EXPECT_EQ(reason->text(), QStringLiteral("Critical-Risk Aktion genehmigen: Bash \u2014 echo <b>x</b>"));
+    EXPECT_EQ(reason->textFormat(), Qt::PlainText);
+    EXPECT_EQ(reason->accessibleName(), reason->text());
+    EXPECT_EQ(question->text(), QStringLiteral("Passwort:"));
+    EXPECT_EQ(question->accessibleName(), question->text());
     EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
     for (const auto* widget : dialog->findChildren<QWidget*>()) {
         const bool control = qobject_cast<const QLabel*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
@@ -78,6 +87,7 @@ TEST_F(DialogPasswordPromptTest, ConfirmAnswersTheTypedPasswordOnceAndEmptiesThe
     EXPECT_EQ(answers.count, 1);
     EXPECT_EQ(answers.last, QStringLiteral("geheim"));
     EXPECT_TRUE(dialog->passwordField()->text().isEmpty());
+    EXPECT_EQ(closed, 1) << "whoever asked learns that the dialog is gone";
 }
 
 TEST_F(DialogPasswordPromptTest, CancelOrEscapeAnswersNothing) {
@@ -93,6 +103,7 @@ TEST_F(DialogPasswordPromptTest, CancelOrEscapeAnswersNothing) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(answers.count, 2);
     EXPECT_EQ(answers.last, std::nullopt);
+    EXPECT_EQ(closed, 2);
 }
 
 } // namespace
