@@ -42,6 +42,8 @@ PasswordDialog::PasswordDialog(const QString& reason, const QString& message, QW
     , m_password(new QLineEdit(this)) {
     setWindowTitle(QStringLiteral("Authentifizierung erforderlich"));
     setAccessibleName(QStringLiteral("Authentifizierung erforderlich"));
+    // Wide enough for a command on one or two lines.
+    setMinimumWidth(420);
 
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setAccessibleName(QStringLiteral("Passwort"));

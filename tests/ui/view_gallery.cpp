@@ -17,6 +17,7 @@
 #include "ui/menu_bar_icon.h"
 #include "ui/menu_bar_view.h"
 #include "ui/onboarding_view.h"
+#include "ui/password_dialog.h"
 #include "ui/settings_view.h"
 #include "ui/theme_color.h"
 #include "ui/usage_gauge.h"
@@ -144,7 +145,19 @@ struct CardSample {
     const char* riskLevel;
     nlohmann::json toolInput;
     const char* summary;
+    // A stop's last message or an elicitation's question.
+    const char* message = nullptr;
 };
+
+CDApprovalRequest requestOf(const CardSample& sample) {
+    auto request =
+        sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(), sample.summary);
+    if (sample.message && request.eventType == "Stop")
+        request.lastAssistantMessage = sample.message;
+    if (sample.message && request.eventType == "Elicitation")
+        request.elicitationMessage = sample.message;
+    return request;
+}
 
 std::vector<CardSample> cardSamples() {
     std::string longOld;
@@ -190,15 +203,13 @@ std::vector<CardSample> cardSamples() {
          "high",
          {{"command", "docker compose up -d"}},
          "docker compose up -d"},
-        {"stop-low", "Stop", "Stop", "low", nlohmann::json::object(),
-         "Ich habe die Karten überarbeitet, die Tests laufen grün und die Galerie ist erzeugt. Soll ich noch die "
-         "README ergänzen?"},
-        {"elicitation-medium",
-         "Elicitation",
-         "Elicitation",
-         "medium",
-         {{"message", "Welches Repository?"}},
-         "github: Welches Repository soll verwendet werden?"},
+        {"stop-low", "Stop", "Stop", "low", nlohmann::json::object(), "Stop",
+         "Ich habe die Karten überarbeitet, die Tests laufen grün und die Galerie ist erzeugt.\n\nSoll ich noch die "
+         "README ergänzen und die Bilder der Galerie verlinken?"},
+        {"elicitation-medium", "Elicitation", "Elicitation: github", "medium", nlohmann::json::object(),
+         "Elicitation: github",
+         "Welches Repository soll für das neue Issue verwendet werden? Zur Auswahl stehen quillnest und "
+         "quillnest-web."},
         {"exitplanmode-medium",
          "PreToolUse",
          "ExitPlanMode",
@@ -211,8 +222,7 @@ std::vector<CardSample> cardSamples() {
 void renderCards(Gallery& gallery) {
     int index = 0;
     for (const CardSample& sample : cardSamples()) {
-        auto request =
-            sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(), sample.summary);
+        auto request = requestOf(sample);
         request.createdAt = toTimestamp(galleryNow.addSecs(-95));
         const CDSession session = gallerySession("gallery-" + std::to_string(index++));
         for (const auto& [styleName, style] : {std::pair{"compact", ApprovalCardView::Style::compact},
@@ -248,8 +258,7 @@ void renderPanels(Gallery& gallery, view_testing::FixedUsageSource& usage) {
         const std::vector<CardSample> samples = cardSamples();
         for (int index = 0; index < requestCount; ++index) {
             const CardSample& sample = samples[static_cast<std::size_t>(index) * 3 % samples.size()];
-            auto request = sampleRequest(sample.eventType, sample.toolName, sample.riskLevel, sample.toolInput.dump(),
-                                         sample.summary);
+            auto request = requestOf(sample);
             request.createdAt = toTimestamp(galleryNow.addSecs(-30 - 70 * index));
             approvals.add(request, gallerySession("panel-" + std::to_string(index)));
         }
@@ -299,6 +308,13 @@ void renderUsage(Gallery& gallery) {
         row->addWidget(new UsageGauge(usage, limit));
     Backdrop backdrop(gauges, 300);
     gallery.save(backdrop, QStringLiteral("usage-gauges"));
+}
+
+void renderPasswordDialog(Gallery& gallery) {
+    PasswordDialog dialog(QStringLiteral("Critical-Risk Aktion genehmigen: Bash \u2014 rm -rf build/ && sudo make "
+                                         "install PREFIX=/usr/local"),
+                          QStringLiteral("Passwort:"));
+    gallery.save(dialog, QStringLiteral("password-dialog"));
 }
 
 void renderTrayIcons(Gallery& gallery) {
@@ -433,6 +449,7 @@ int main(int argc, char** argv) {
     view_testing::FixedUsageSource usage;
     renderPanels(gallery, usage);
     renderUsage(gallery);
+    renderPasswordDialog(gallery);
     renderTrayIcons(gallery);
     renderSettings(gallery);
     renderOnboarding(gallery);
