@@ -3,19 +3,31 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <optional>
+
+class QLocalSocket;
 
 namespace quillnest {
 
 // One running application per user. The first instance listens on a local
-// socket; a later one hands it the request to show itself and then quits.
+// socket in the user's runtime directory; a later one hands it the request
+// to show itself and then quits. Only a peer of the same user is talked to,
+// whatever the socket's place.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // The socket name of the current user's instance.
-    static QString defaultName();
+    // The socket of the current user's instance: in $XDG_RUNTIME_DIR (the
+    // user's own, 0700), or without one in a 0700 directory of ours under
+    // /tmp. Absent when neither is a safe place (the directory under /tmp
+    // belongs to someone else or is open to others).
+    static std::optional<QString> defaultPath();
+    // The same rule for a given runtime directory (empty: none) and the
+    // directory that stands in for /tmp.
+    static std::optional<QString> socketPath(const QString& runtimeDirectory, const QString& fallbackBase);
 
-    explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
+    // Without a path the application runs unprotected, after a warning.
+    explicit SingleInstance(std::optional<QString> path = defaultPath(), QObject* parent = nullptr);
 
     // False when another instance runs and has been asked to show itself;
     // true when this process should run.
@@ -27,9 +39,10 @@ signals:
 private:
     bool askRunningInstance();
     bool listen();
-    void readRequest(class QLocalSocket* connection);
+    void accept(QLocalSocket* connection);
+    void readRequest(QLocalSocket* connection);
 
-    QString m_name;
+    std::optional<QString> m_path;
     QLocalServer m_server;
 };
 
