@@ -3,6 +3,7 @@
 #include "ui/approval_card_view.h"
 #include "ui/approval_source.h"
 #include "ui/icon_catalog.h"
+#include "ui/request_list.h"
 #include "ui/theme_color.h"
 #include "ui/toggle_switch.h"
 #include "ui/usage_section_view.h"
@@ -40,7 +41,7 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
     , m_hookLabel(new QLabel(this))
     , m_usage(new UsageSectionView(usage, this))
     , m_countLabel(nullptr)
-    , m_list(new QScrollArea(this))
+    , m_list(new RequestList(this))
     , m_cardColumn(nullptr)
     , m_emptyIcon(nullptr)
     , m_emptyText(nullptr) {

@@ -6,6 +6,7 @@
 #include "ui/usage_section_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -140,6 +141,24 @@ TEST_P(ArrivingCardsTest, listGrowsWithEachArrivingCard) {
 
 INSTANTIATE_TEST_SUITE_P(OneToFour, ArrivingCardsTest, testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "Cards"; });
+
+// A screen reader may ask for a part of the list that has just gone (the
+// scroll bar hides once the list fits its cards): it gets nothing, never a
+// part past the list's end.
+TEST_F(MenuBarViewTest, listAnswersAScreenReaderOnlyWithPartsItHas) {
+    for (int count = 0; count < 6; ++count)
+        addBash("make step" + std::to_string(count), std::chrono::seconds(count));
+    panel().cards().front()->setExpanded(true);
+    auto* list = panel().findChild<QScrollArea*>(QStringLiteral("requestList"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(accessible, nullptr);
+
+    const int parts = accessible->childCount();
+    for (int index = 0; index < parts; ++index)
+        EXPECT_NE(accessible->child(index), nullptr) << index;
+    for (int index : {parts, parts + 1, 40, -1})
+        EXPECT_EQ(accessible->child(index), nullptr) << index;
+}
 
 TEST_F(MenuBarViewTest, genehmigenOnACardApprovesItAndRemovesTheCard) {
     const auto first = addBash("make deploy", std::chrono::seconds(10));

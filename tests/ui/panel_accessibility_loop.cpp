@@ -5,10 +5,12 @@
 //     panel_accessibility_loop [rounds]
 //
 // Run it on a real display with the accessibility bus on (see
-// panel_accessibility_loop.sh): widgets that the panel or a card deletes while
-// the bridge still holds them end the run with a crash, and under
-// AddressSanitizer with a report of where they were freed. The program itself
-// fails when the bridge is off or the panel stops following the requests.
+// panel_accessibility_loop.sh). The list's scroll bar comes and goes as cards
+// arrive, expand and leave, and the screen reader asks for parts that may be
+// gone by then; a part answered from beyond the end of a list, or a widget the
+// bridge still reaches after it was deleted, ends the run with a crash, under
+// AddressSanitizer with a report. The program itself fails when the bridge is
+// off or the panel stops following the requests.
 #include "core/store.h"
 #include "fixed_usage_source.h"
 #include "state/app_state.h"
