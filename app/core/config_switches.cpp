@@ -7,8 +7,15 @@ namespace quillnest {
 ConfigSwitches::ConfigSwitches(std::filesystem::path configFile)
     : m_file(std::move(configFile)) {}
 
+// Loaded before every expiry check: a broken file is reported once, not
+// every few seconds.
 tandrel::TandrelConfig ConfigSwitches::load() const {
-    return tandrel::TandrelConfig::load(m_file.path());
+    std::string failure;
+    auto config = tandrel::TandrelConfig::load(m_file.path(), &failure);
+    if (!failure.empty() && failure != m_lastFailure)
+        printDiagnostic(QStringLiteral("Config unreadable, defaults used: ") + QString::fromStdString(failure));
+    m_lastFailure = failure;
+    return config;
 }
 
 bool ConfigSwitches::setHookEnabled(bool enabled) const {

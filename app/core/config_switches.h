@@ -18,7 +18,8 @@ class ConfigSwitches {
 public:
     explicit ConfigSwitches(std::filesystem::path configFile);
 
-    // The configuration as the hook reads it (defaults when unreadable).
+    // The whole configuration as it is on disk (defaults when unreadable,
+    // said in one diagnostic line until the file changes).
     tandrel::TandrelConfig load() const;
 
     // Returns the switch as the hook now reads it.
@@ -32,6 +33,7 @@ private:
     void write(const Change& change) const;
 
     tandrel::ConfigFile m_file;
+    mutable std::string m_lastFailure;
 };
 
 } // namespace quillnest

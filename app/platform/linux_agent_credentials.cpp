@@ -1,9 +1,10 @@
 #include "platform/linux_agent_credentials.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <tandrel/agent_boundary.h>
-#include <tandrel/home_directory.h>
+#include "tandrel/agent_boundary.h"
+#include "tandrel/atomic_file.h"
+#include "tandrel/home_directory.h"
+
+#include <system_error>
 
 namespace quillnest {
 
@@ -23,14 +24,16 @@ LinuxAgentCredentials::LinuxAgentCredentials()
 LinuxAgentCredentials::LinuxAgentCredentials(QString credentialsFile)
     : m_credentialsFile(std::move(credentialsFile)) {}
 
+// The file is the agent's, and a dotfile manager may link it into place; what
+// it must be is a regular file of sane size. A dangling link is "no login".
 KeychainResult LinuxAgentCredentials::read() const {
-    // exists() follows symbolic links, so a dangling link is "no login".
-    if (!QFileInfo::exists(m_credentialsFile))
-        return KeychainResult::notFound();
-    QFile file(m_credentialsFile);
-    if (QFileInfo(m_credentialsFile).isDir() || !file.open(QIODevice::ReadOnly))
-        return KeychainResult::denied();
-    return parseAgentCredentials(file.readAll());
+    try {
+        const auto bytes = tandrel::readFile(m_credentialsFile.toStdString());
+        return parseAgentCredentials(QByteArray::fromStdString(bytes));
+    } catch (const std::system_error& error) {
+        return error.code() == std::errc::no_such_file_or_directory ? KeychainResult::notFound()
+                                                                    : KeychainResult::denied();
+    }
 }
 
 } // namespace quillnest

@@ -133,10 +133,20 @@ struct TailLines {
     std::vector<std::string_view> lines;
 };
 
+// A transcript that is not a regular file (a pipe, a device) opens as -1:
+// reading it could wait for ever or never end.
+int openTranscript(const std::filesystem::path& path) {
+    try {
+        return tandrel::openRegularFile(path);
+    } catch (const std::system_error&) {
+        return -1;
+    }
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(const std::filesystem::path& path)
-        : m_value(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : m_value(openTranscript(path)) {}
     ~FileDescriptor() {
         if (m_value >= 0)
             ::close(m_value);
@@ -182,7 +192,8 @@ TailLines readTailLines(const std::filesystem::path& path) {
 
     TailLines tail;
     try {
-        tail.bytes = tandrel::readToEnd(file.get());
+        // A file that grows while it is read still yields one tail's worth.
+        tail.bytes = tandrel::readAtMost(file.get(), TranscriptReader::tailSize);
     } catch (const std::system_error&) {
         return {};
     }

@@ -1,5 +1,6 @@
 #include "tandrel/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,11 @@ namespace {
 
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& path) {
     throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+}
+
+bool pathExists(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 // Closes the descriptor and removes the temporary file unless released.
@@ -111,6 +117,20 @@ bool replaceUnlessChanged(const std::filesystem::path& target, const std::option
 
 } // namespace
 
+void createPrivateDirectories(const std::filesystem::path& directory) {
+    if (pathExists(directory))
+        return;
+    const auto parent = directory.parent_path();
+    if (!parent.empty() && parent != directory)
+        createPrivateDirectories(parent);
+    if (::mkdir(directory.c_str(), S_IRWXU) != 0) {
+        if (errno == EEXIST && pathExists(directory))
+            return;
+        throwErrno("cannot create directory", directory);
+    }
+    ::chmod(directory.c_str(), S_IRWXU);
+}
+
 void editFileAtomically(const std::filesystem::path& target, const FileEdit& edit) {
     const auto file = resolvedTarget(target);
     for (int attempt = 0; attempt < editAttempts; ++attempt) {
@@ -130,41 +150,69 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     file.commit(target, durability);
 }
 
-std::string readToEnd(int fd) {
+std::string readAtMost(int fd, std::size_t limit) {
     std::string contents;
     char buffer[16384];
-    for (;;) {
-        const auto got = ::read(fd, buffer, sizeof buffer);
+    while (contents.size() < limit) {
+        const auto got = ::read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             throw std::system_error(errno, std::generic_category(), "cannot read");
         }
         if (got == 0)
-            return contents;
+            break;
         contents.append(buffer, static_cast<std::size_t>(got));
     }
+    return contents;
 }
 
-std::string readFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+std::string readToEnd(int fd, std::size_t limit) {
+    const std::size_t oneMore = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
+    auto contents = readAtMost(fd, oneMore);
+    if (contents.size() > limit)
+        throw std::system_error(EFBIG, std::generic_category(), "cannot read");
+    return contents;
+}
+
+int openRegularFile(const std::filesystem::path& file, const ReadRules& rules) {
+    // Non-blocking: opening a named pipe would otherwise wait for a writer.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rules.followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), flags);
     if (fd < 0)
         throwErrno("cannot open", file);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        info.st_mode = 0;
+    const bool refused = !S_ISREG(info.st_mode) || (rules.ownedByUser && info.st_uid != ::geteuid());
+    if (!refused)
+        return fd;
+    ::close(fd);
+    if (!S_ISREG(info.st_mode))
+        throw std::system_error(EINVAL, std::generic_category(), "not a regular file " + file.string());
+    throw std::system_error(EPERM, std::generic_category(), "owned by another user " + file.string());
+}
+
+std::string readFile(const std::filesystem::path& file, const ReadRules& rules) {
+    const int fd = openRegularFile(file, rules);
     try {
-        auto contents = readToEnd(fd);
+        auto contents = readToEnd(fd, rules.limit);
         ::close(fd);
         return contents;
     } catch (const std::system_error& error) {
         ::close(fd);
         throw std::system_error(error.code(), "cannot read " + file.string());
+    } catch (...) {
+        ::close(fd); // out of memory, say: the descriptor must not leak
+        throw;
     }
 }
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file) {
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, const ReadRules& rules) {
     std::error_code error;
     if (!std::filesystem::exists(file, error) && !error)
         return std::nullopt;
-    return readFile(file);
+    return readFile(file, rules);
 }
 
 } // namespace tandrel

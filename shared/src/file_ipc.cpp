@@ -14,7 +14,6 @@
 namespace tandrel {
 namespace {
 
-constexpr mode_t privateDirectoryMode = S_IRWXU;
 constexpr mode_t privateFileMode = S_IRUSR | S_IWUSR;
 
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& path) {
@@ -26,47 +25,12 @@ bool pathExists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Creates the directory and its missing parents, each 0700 whatever the umask.
-void createPrivateDirectories(const std::filesystem::path& directory) {
-    if (pathExists(directory))
-        return;
-    const auto parent = directory.parent_path();
-    if (!parent.empty() && parent != directory)
-        createPrivateDirectories(parent);
-    if (::mkdir(directory.c_str(), privateDirectoryMode) != 0) {
-        if (errno == EEXIST && pathExists(directory))
-            return;
-        throwErrno("cannot create directory", directory);
-    }
-    ::chmod(directory.c_str(), privateDirectoryMode);
-}
-
 // Tightens a directory that already exists with a looser mode: a tree that
 // others may write to would let them answer for this user.
 void makePrivate(const std::filesystem::path& directory) {
     struct stat info {};
-    if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        (info.st_mode & 07777) != privateDirectoryMode)
-        ::chmod(directory.c_str(), privateDirectoryMode);
-}
-
-// A response approves a command, so only a regular file of this user counts:
-// not a link, not a pipe that would block the reader, not a file another
-// local user placed.
-std::optional<std::string> readOwnRegularFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> contents;
-    struct stat info {};
-    try {
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            contents = readToEnd(fd);
-    } catch (...) {
-        // An unreadable answer is no answer; the descriptor is closed below.
-    }
-    ::close(fd);
-    return contents;
+    if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 07777) != S_IRWXU)
+        ::chmod(directory.c_str(), S_IRWXU);
 }
 
 void removeFile(const std::filesystem::path& file) {
@@ -93,6 +57,12 @@ std::vector<std::filesystem::path> listDirectory(const std::filesystem::path& di
 void removeQuietly(const std::filesystem::path& file) {
     ::unlink(file.c_str());
 }
+
+// Only this system writes request and response files, always by renaming a
+// regular file into place: a link or a pipe there is foreign.
+constexpr ReadRules ipcFileRules{.followLinks = false};
+// A response approves a command, so one placed by another user is foreign too.
+constexpr ReadRules responseFileRules{.followLinks = false, .ownedByUser = true};
 
 } // namespace
 
@@ -133,12 +103,16 @@ std::vector<ToolApprovalRequest> FileIPC::readPendingRequests() const {
         if (entry.extension() != ".json")
             continue;
         try {
-            requests.push_back(ToolApprovalRequest::fromJson(parseJson(readFile(entry))));
+            requests.push_back(readPendingFile(entry));
         } catch (const std::exception&) {
             // Half-written or foreign files are not requests.
         }
     }
     return requests;
+}
+
+ToolApprovalRequest FileIPC::readPendingFile(const std::filesystem::path& file) {
+    return ToolApprovalRequest::fromJson(parseJson(readFile(file, ipcFileRules)));
 }
 
 void FileIPC::removePendingRequest(const Uuid& id) const {
@@ -151,10 +125,7 @@ void FileIPC::writeResponse(const ApprovalResponse& response) const {
 
 std::optional<ApprovalResponse> FileIPC::readResponse(const Uuid& forRequest) const noexcept {
     try {
-        const auto bytes = readOwnRegularFile(responseFile(forRequest));
-        if (!bytes)
-            return std::nullopt;
-        return ApprovalResponse::fromJson(parseJson(*bytes));
+        return ApprovalResponse::fromJson(parseJson(readFile(responseFile(forRequest), responseFileRules)));
     } catch (...) {
         return std::nullopt;
     }

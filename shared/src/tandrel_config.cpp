@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace tandrel {
 
@@ -82,12 +83,17 @@ TandrelConfig TandrelConfig::load() {
     return load(FileIPC().configFile());
 }
 
-TandrelConfig TandrelConfig::load(const std::filesystem::path& file) {
+TandrelConfig TandrelConfig::load(const std::filesystem::path& file, std::string* failure) {
     try {
         return fromJson(parseJson(readFile(file)));
-    } catch (const std::exception&) {
-        return {};
+    } catch (const std::system_error& error) {
+        if (failure && error.code() != std::errc::no_such_file_or_directory)
+            *failure = error.what();
+    } catch (const std::exception& error) {
+        if (failure)
+            *failure = error.what();
     }
+    return {};
 }
 
 void TandrelConfig::save() const {

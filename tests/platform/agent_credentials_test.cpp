@@ -5,6 +5,7 @@
 #include <QFile>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST(LinuxAgentCredentials, UnreadableFileCountsAsRefused) {
     // Permission bits do not stop root; a directory in the file's place cannot be read by anyone.
     std::filesystem::create_directories(home.path() / ".claude/.credentials.json");
 
+    EXPECT_EQ(quillnest::LinuxAgentCredentials().read(), KeychainResult::denied());
+}
+
+// Opening a pipe would wait for a writer; reading a device would never end.
+TEST(LinuxAgentCredentials, APipeOrADeviceInItsPlaceCountsAsRefusedAtOnce) {
+    TemporaryHome home;
+    const auto file = home.path() / ".claude/.credentials.json";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(quillnest::LinuxAgentCredentials().read(), KeychainResult::denied());
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
     EXPECT_EQ(quillnest::LinuxAgentCredentials().read(), KeychainResult::denied());
 }
 

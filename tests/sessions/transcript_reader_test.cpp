@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using nlohmann::json;
 using quillnest::TranscriptMessage;
@@ -288,6 +289,16 @@ TEST_F(TranscriptFile, InvalidUtf8YieldsNothing) {
     const auto file = write(text);
     EXPECT_TRUE(reader.readMessages(file, 8).empty());
     EXPECT_EQ(reader.readSessionMeta(file), TranscriptReader::SessionMeta{});
+}
+
+// Opening a pipe would wait for a writer; reading a device would never end.
+TEST_F(TranscriptFile, APipeOrADeviceInItsPlaceYieldsNothingAtOnce) {
+    const auto pipe = home.path() / "pipe.jsonl";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(reader.readMessages(pipe, 8).empty());
+    const auto device = home.path() / "device.jsonl";
+    std::filesystem::create_symlink("/dev/zero", device);
+    EXPECT_EQ(reader.read(device, 8).messages.size(), 0u);
 }
 
 TEST_F(TranscriptFile, SkipsAHalfWrittenLastLineAndBrokenLines) {

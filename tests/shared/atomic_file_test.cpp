@@ -1,9 +1,15 @@
 #include "tandrel/atomic_file.h"
+#include "tandrel/file_ipc.h"
+#include "tandrel/tandrel_config.h"
 #include "temporary_home.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::readTextFile;
@@ -96,6 +102,103 @@ TEST_F(EditFileAtomically, AnEditThatThrowsLeavesTheFileAsItWas) {
                  std::runtime_error);
 
     EXPECT_EQ(readTextFile(file), "kept");
+}
+
+} // namespace
+
+namespace {
+
+// Makes something at path that a careless reader would hang on, exhaust
+// memory with, or take for a file this system wrote.
+struct HostileFile {
+    std::string name;
+    std::function<void(const fs::path& path)> make;
+};
+
+const HostileFile hostileFiles[] = {
+    {"NamedPipe",
+     [](const fs::path& path) {
+         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+     }},
+    {"LinkToEndlessDevice",
+     [](const fs::path& path) {
+         fs::create_symlink("/dev/zero", path);
+     }},
+    {"Directory",
+     [](const fs::path& path) {
+         fs::create_directory(path);
+     }},
+    {"SparseFileBeyondTheLimit",
+     [](const fs::path& path) {
+         std::ofstream{path};
+         fs::resize_file(path, tandrel::largestFileRead + 1);
+     }},
+};
+
+class OutsideFileRead : public testing::TestWithParam<HostileFile> {
+protected:
+    void SetUp() override { fs::create_directories(ipc.pendingDirectory()); }
+
+    testing_support::TemporaryHome home;
+    tandrel::FileIPC ipc;
+};
+
+TEST_P(OutsideFileRead, FailsAtOnceWithAnErrorNamingTheFile) {
+    const auto file = home.path() / "config.json";
+    GetParam().make(file);
+    try {
+        tandrel::readFile(file);
+        ADD_FAILURE() << "read a hostile file";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    }
+    std::string failure;
+    EXPECT_EQ(tandrel::TandrelConfig::load(file, &failure).pollIntervalMs, tandrel::TandrelConfig{}.pollIntervalMs);
+    EXPECT_FALSE(failure.empty());
+}
+
+TEST_P(OutsideFileRead, IsNoRequestAndNoResponse) {
+    const auto request = tandrel::Uuid::generate();
+    GetParam().make(ipc.pendingFile(request));
+    fs::create_directories(ipc.responsesDirectory());
+    GetParam().make(ipc.responseFile(request));
+    EXPECT_TRUE(ipc.readPendingRequests().empty());
+    EXPECT_FALSE(ipc.readResponse(request));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, OutsideFileRead, testing::ValuesIn(hostileFiles),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(OutsideFileReadRules, FollowALinkOnlyWhereAsked) {
+    testing_support::TemporaryHome home;
+    const auto target = home.path() / "settings.json";
+    tandrel::writeFileAtomically(target, "{}");
+    const auto link = home.path() / "link.json";
+    fs::create_symlink(target, link);
+    EXPECT_EQ(tandrel::readFile(link), "{}");
+    EXPECT_THROW(tandrel::readFile(link, {.followLinks = false}), std::system_error);
+}
+
+TEST(OutsideFileReadRules, ReadUpToTheLimitExactly) {
+    testing_support::TemporaryHome home;
+    const auto file = home.path() / "file";
+    tandrel::writeFileAtomically(file, "12345");
+    EXPECT_EQ(tandrel::readFile(file, {.limit = 5}), "12345");
+    EXPECT_THROW(tandrel::readFile(file, {.limit = 4}), std::system_error);
+}
+
+TEST(OutsideFileReadRules, AResponseOfAnotherUserIsNoResponse) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    testing_support::TemporaryHome home;
+    const tandrel::FileIPC ipc;
+    ipc.ensureDirectories();
+    const tandrel::ApprovalResponse response{tandrel::Uuid::generate(), true, std::nullopt, "host",
+                                             tandrel::currentTime()};
+    ipc.writeResponse(response);
+    ASSERT_TRUE(ipc.readResponse(response.requestId));
+    ASSERT_EQ(::chown(ipc.responseFile(response.requestId).c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(ipc.readResponse(response.requestId));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,10 @@ namespace tandrel {
 // handed from one running program to the other means nothing after a crash of
 // the machine, and waiting for the disk would only delay the hand-over.
 enum class Durability { flushedToDisk, handOverOnly };
+
+// Creates the directory and its missing parents, each 0700 whatever the
+// umask; an existing one is left as it is. Throws std::system_error.
+void createPrivateDirectories(const std::filesystem::path& directory);
 
 // Writes bytes to a temporary file beside target (mode 0600), flushes it to
 // disk unless it is a hand-over, and renames it over target, so readers see
@@ -33,12 +39,35 @@ using FileEdit = std::function<std::optional<std::string>(const std::optional<st
 // changing); whatever edit throws passes through and leaves the file alone.
 void editFileAtomically(const std::filesystem::path& target, const FileEdit& edit);
 
-// Everything a descriptor gives until end of file; throws std::system_error.
-std::string readToEnd(int fd);
+// The most a file from outside is read up to. The largest real agent event,
+// a Write of a big source file, is a few megabytes; a longer file is foreign.
+inline constexpr std::size_t largestFileRead = 16 * 1024 * 1024;
 
-// Whole contents of a file; throws std::system_error when it cannot be read.
-std::string readFile(const std::filesystem::path& file);
+// How a file that someone else may have placed is read.
+struct ReadRules {
+    // False where only this system writes the file: a link there is foreign.
+    bool followLinks = true;
+    // Where a file approves something: one placed by another user is foreign.
+    bool ownedByUser = false;
+    std::size_t limit = largestFileRead;
+};
+
+// Opens a file for reading by the rules: never waiting on a pipe or device,
+// and only when it is a regular file. Gives a descriptor the caller closes;
+// throws std::system_error.
+int openRegularFile(const std::filesystem::path& file, const ReadRules& rules = {});
+
+// What a descriptor gives until end of file or until limit bytes were read.
+std::string readAtMost(int fd, std::size_t limit);
+
+// Everything a descriptor gives until end of file, but at most limit bytes:
+// more throws std::system_error (EFBIG), as does a failed read.
+std::string readToEnd(int fd, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Whole contents of a file opened by openRegularFile; throws
+// std::system_error naming the file when it cannot be read by the rules.
+std::string readFile(const std::filesystem::path& file, const ReadRules& rules = {});
 // The same, or nothing when there is no such file.
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& file);
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& file, const ReadRules& rules = {});
 
 } // namespace tandrel

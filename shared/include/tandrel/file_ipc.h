@@ -42,6 +42,9 @@ public:
     void ensureDirectories() const;
     void writePendingRequest(const ToolApprovalRequest& request) const;
     std::vector<ToolApprovalRequest> readPendingRequests() const;
+    // One request file, read like those of readPendingRequests: a regular
+    // file, not a link, of bounded size. Throws what reading or decoding throws.
+    static ToolApprovalRequest readPendingFile(const std::filesystem::path& file);
     void removePendingRequest(const Uuid& id) const;
     void writeResponse(const ApprovalResponse& response) const;
     std::optional<ApprovalResponse> readResponse(const Uuid& forRequest) const noexcept;

@@ -30,9 +30,10 @@ struct TandrelConfig {
     static std::vector<std::string> defaultAlwaysAllowPatterns();
 
     // The stored configuration from the default config.json, or the defaults
-    // when the file is missing, unreadable or invalid. Never fails.
+    // when the file is missing, unreadable or invalid. Never fails; why a file
+    // that exists was not used goes to failure when one is given.
     static TandrelConfig load();
-    static TandrelConfig load(const std::filesystem::path& file);
+    static TandrelConfig load(const std::filesystem::path& file, std::string* failure = nullptr);
 
     // Writes config.json atomically; throws std::system_error. The directory
     // is not created.
