@@ -124,8 +124,13 @@ SqliteDatabase SqliteDatabase::open(const std::string& name, int flags) {
     return connection;
 }
 
+// SQLite quietly opens a file it may not write read-only; every save would
+// then fail. Such a file is refused here like one that cannot be opened.
 SqliteDatabase SqliteDatabase::openFile(const std::filesystem::path& file) {
-    return open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    auto database = open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    if (sqlite3_db_readonly(database.handle(), "main") == 1)
+        throw StoreError("cannot open store " + file.string() + ": the file is read-only");
+    return database;
 }
 
 SqliteDatabase SqliteDatabase::openInMemory() {

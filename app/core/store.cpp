@@ -2,13 +2,19 @@
 
 #include "core/diagnostics.h"
 #include "core/store_schema.h"
+#include "tandrel/atomic_file.h"
 
 #include <QStandardPaths>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace quillnest {
 namespace {
+
+constexpr mode_t privateFileMode = S_IRUSR | S_IWUSR;
 
 constexpr std::string_view sessionColumns =
     "id, session_id, device_name, client_info, chat_summary, working_directory, transcript_path, created_at, "
@@ -162,13 +168,25 @@ void bindRequest(SqliteStatement& statement, const CDApprovalRequest& request) {
 }
 
 void configureFile(SqliteDatabase& database) {
-    // Also the first read of the file: a file that is not a database fails here.
     database.execute("PRAGMA journal_mode = WAL");
     database.execute("PRAGMA synchronous = NORMAL");
     // The session list reads every session on each refresh: keep the pages
     // in memory rather than copying them in from the file each time.
     database.execute("PRAGMA cache_size = -32768");
     database.execute("PRAGMA mmap_size = 268435456");
+}
+
+// The history holds every command, file content and transcript snippet the
+// agent sent: only this user may read it, an existing one too. SQLite gives
+// its -wal and -shm files the mode of the database file.
+void makePrivate(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, privateFileMode);
+    if (fd >= 0) {
+        ::fchmod(fd, privateFileMode);
+        ::close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::chmod((file.string() + suffix).c_str(), privateFileMode);
 }
 
 } // namespace
@@ -231,7 +249,11 @@ Store::Store(SqliteDatabase database, bool inMemory)
 Store::~Store() = default;
 
 std::unique_ptr<Store> Store::openFile(const std::filesystem::path& file) {
+    makePrivate(file);
     auto database = SqliteDatabase::openFile(file);
+    // Also the first read of the file: one that is not a database fails here,
+    // before the journal mode below would rewrite its header.
+    requireKnownSchema(database);
     configureFile(database);
     migrateSchema(database);
     return std::unique_ptr<Store>(new Store(std::move(database), false));
@@ -254,8 +276,9 @@ std::unique_ptr<Store> Store::openDefault() {
 
 std::unique_ptr<Store> Store::openDefault(const std::filesystem::path& file) {
     try {
-        std::error_code ignored;
-        std::filesystem::create_directories(file.parent_path(), ignored);
+        // The history's own directory is for this user alone, also when it exists.
+        tandrel::createPrivateDirectories(file.parent_path());
+        ::chmod(file.parent_path().c_str(), S_IRWXU);
         return openFile(file);
     } catch (const StoreError& error) {
         printDiagnostic(QStringLiteral("SwiftData persistent store failed: ") + QString::fromUtf8(error.what()));
@@ -291,22 +314,31 @@ auto Store::read(Action action) -> decltype(action()) {
     }
 }
 
+// A record gets its identity only once the row is committed: one whose
+// commit failed (a full disk) must be inserted again, not updated.
 bool Store::insert(CDSession& session) {
-    return write([this, &session] {
+    RecordId id = 0;
+    const bool inserted = write([this, &session, &id] {
         bindSession(m_statements->insertSession.reset(), session);
         m_statements->insertSession.run();
-        const RecordId id = m_database.lastInsertRowId();
+        id = m_database.lastInsertRowId();
         writeSnippets(id, session);
-        session.persistentId = id;
     });
+    if (inserted)
+        session.persistentId = id;
+    return inserted;
 }
 
 bool Store::insert(CDApprovalRequest& request) {
-    return write([this, &request] {
+    RecordId id = 0;
+    const bool inserted = write([this, &request, &id] {
         bindRequest(m_statements->insertRequest.reset(), request);
         m_statements->insertRequest.run();
-        request.persistentId = m_database.lastInsertRowId();
+        id = m_database.lastInsertRowId();
     });
+    if (inserted)
+        request.persistentId = id;
+    return inserted;
 }
 
 namespace {

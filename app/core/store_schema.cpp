@@ -76,11 +76,16 @@ int latestSchemaVersion() {
     return static_cast<int>(migrationSteps.size());
 }
 
-void migrateSchema(SqliteDatabase& database) {
-    SqliteTransaction transaction(database);
+void requireKnownSchema(SqliteDatabase& database) {
     const int version = userVersion(database);
     if (version > latestSchemaVersion())
         throw StoreError("the history was written by a newer version (schema " + std::to_string(version) + ")");
+}
+
+void migrateSchema(SqliteDatabase& database) {
+    SqliteTransaction transaction(database);
+    requireKnownSchema(database);
+    const int version = userVersion(database);
     if (version == latestSchemaVersion())
         return;
     for (int step = version; step < latestSchemaVersion(); ++step)

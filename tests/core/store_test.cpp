@@ -1,9 +1,12 @@
 #include "core/store.h"
 #include "temporary_home.h"
+#include "unwritable_path.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using quillnest::CDApprovalRequest;
 using quillnest::CDSession;
@@ -249,6 +252,23 @@ TEST_F(StoreTest, ChangesAreSavedAndUnknownRecordsAreReported) {
     EXPECT_FALSE(store->insert(orphan)) << "a request cannot point to a missing session";
 }
 
+// A full disk fails the commit: the record must not come out with an
+// identity the file does not hold, or the next attempt would update nothing.
+TEST_F(StoreTest, ARecordWhoseInsertFailedIsInsertedOnTheNextAttempt) {
+    auto session = inserted(makeSession("s"));
+    auto request = makeRequest(session, at(100));
+    {
+        testing_support::UnwritablePath fullFile(file);
+        testing_support::UnwritablePath fullLog(file.string() + "-wal");
+        if (!fullFile.refusesOpenDescriptors() || !fullLog.refusesOpenDescriptors())
+            GTEST_SKIP() << "cannot refuse writes to an open file here";
+        EXPECT_FALSE(store->insert(request));
+        EXPECT_FALSE(request.persistentId);
+    }
+    EXPECT_TRUE(store->insert(request)) << store->lastError();
+    EXPECT_EQ(requestIds(store->fetchPendingRequests()), std::vector{request.requestId});
+}
+
 TEST_F(StoreTest, HistorySurvivesReopeningTheFile) {
     auto session = inserted(makeSession("kept"));
     session.setTranscriptSnippets({{"assistant", "Fertig.", at(1'000'000'000)}});
@@ -401,10 +421,12 @@ TEST_F(StoreTest, AFileOfANewerVersionIsLeftAloneAndMemoryIsUsed) {
     store.reset();
     sqlite3* database = nullptr;
     sqlite3_open(file.c_str(), &database);
-    sqlite3_exec(database, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_exec(database, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(database);
+    const auto before = testing_support::readTextFile(file);
 
     EXPECT_THROW(Store::openFile(file), quillnest::StoreError);
+    EXPECT_EQ(testing_support::readTextFile(file), before) << "the header was changed";
     testing::internal::CaptureStdout();
     const auto fallback = Store::openDefault(file);
     EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with("SwiftData persistent store failed: "));
@@ -458,6 +480,53 @@ INSTANTIATE_TEST_SUITE_P(Store, UnopenableStore,
                                                             return directory / "blocker" / "history.sqlite";
                                                         }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(StorePrivacy, HistoryAndItsDirectoryAreForThisUserAloneNewOrExisting) {
+    testing_support::TemporaryHome home;
+    const auto directory = home.path() / "data" / "Quillnest";
+    const auto file = directory / "history.sqlite";
+    const mode_t previous = ::umask(022);
+    std::unique_ptr<Store> store = Store::openDefault(file);
+    auto session = makeSession("s");
+    ASSERT_TRUE(store->insert(session));
+    EXPECT_EQ(modeOf(directory), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.string() + "-wal"), 0600u);
+    store.reset();
+
+    ::chmod(directory.c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    store = Store::openDefault(file);
+    ::umask(previous);
+    EXPECT_FALSE(store->isInMemory());
+    EXPECT_EQ(modeOf(directory), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(file.string() + "-wal"), 0600u);
+    EXPECT_EQ(modeOf(home.path() / "data"), 0700u) << "created for the history, so private too";
+}
+
+TEST(StoreReadOnly, AFileThatCannotBeWrittenIsRefusedAndMemoryIsUsed) {
+    testing_support::TemporaryHome home;
+    const auto file = home.path() / "history.sqlite";
+    Store::openFile(file).reset();
+    testing_support::UnwritablePath readOnly(file);
+    if (!readOnly.active())
+        GTEST_SKIP() << "cannot make the file read-only here";
+
+    testing::internal::CaptureStdout();
+    const auto store = Store::openDefault(file);
+    const auto output = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(output.starts_with("SwiftData persistent store failed: ")) << output;
+    EXPECT_NE(output.find("read-only"), std::string::npos) << output;
+    EXPECT_TRUE(store->isInMemory());
+}
 
 TEST(StoreLocation, LivesInTheApplicationDataDirectory) {
     testing_support::TemporaryHome home;
