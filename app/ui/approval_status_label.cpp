@@ -32,6 +32,10 @@ ApprovalStatusLabel::ApprovalStatusLabel(const QString& status, const std::optio
     m_icon->setObjectName(QStringLiteral("statusIcon"));
     m_text->setObjectName(QStringLiteral("statusText"));
     m_responder->setObjectName(QStringLiteral("statusResponder"));
+    // The status is the stored raw text and the responder another device's
+    // name: shown as they are, never as markup.
+    m_text->setTextFormat(Qt::PlainText);
+    m_responder->setTextFormat(Qt::PlainText);
     m_text->setFont(caption(font()));
     m_responder->setFont(caption(font()));
     auto* layout = new QHBoxLayout(this);

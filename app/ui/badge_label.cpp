@@ -28,6 +28,7 @@ BadgeLabel::BadgeLabel(QWidget* parent)
     , m_text(new QLabel(this)) {
     m_icon->setObjectName(QStringLiteral("badgeIcon"));
     m_text->setObjectName(QStringLiteral("badgeText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(captionBold(font()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);

@@ -75,6 +75,7 @@ RelativeTimeText::RelativeTimeText(const QDateTime& date, const QString& prefix,
     , m_clock([] { return QDateTime::currentDateTime(); })
     , m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("relativeTimeText"));
+    setTextFormat(Qt::PlainText);
     m_timer->setObjectName(QStringLiteral("relativeTimeRefreshTimer"));
     m_timer->setInterval(refreshIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &RelativeTimeText::refresh);

@@ -330,5 +330,32 @@ TEST_F(ApprovalCardTest, historyCardShowsTheRawStatusInsteadOfButtons) {
     EXPECT_EQ(ApprovalStatusLabel::presentation(status->status()).iconName, QStringLiteral("questionmark.circle"));
 }
 
+// Tool names come from MCP servers, the status and the responder from another
+// device: every text of a card is shown as it is, never as markup.
+TEST_F(ApprovalCardTest, everyTextFromOutsideIsShownAsPlainText) {
+    session = CDSession{};
+    session->sessionId = "s";
+    session->deviceName = "<b>host</b>";
+    session->workingDirectory = "/w/<b>p</b>";
+    for (const char* status : {"<b>approved</b>", "approved"}) {
+        SCOPED_TRACE(status);
+        auto request = sampleRequest("<u>Event</u>", "<b>mcp__evil__tool</b>", "low", "{}", "<i>summary</i>");
+        request.status = status;
+        request.respondedBy = "<b>Mallory</b>";
+        auto& shown = show(request, Style::regular, false);
+
+        int texts = 0;
+        for (const QLabel* label : shown.findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            ++texts;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+        }
+        EXPECT_GT(texts, 0);
+    }
+    EXPECT_EQ(findText("statusResponder"), QStringLiteral("· <b>Mallory</b>"));
+}
+
 } // namespace
 } // namespace quillnest
