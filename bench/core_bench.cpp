@@ -189,14 +189,14 @@ double medianOf(std::vector<double> samples) {
     return samples.empty() ? 0 : samples[samples.size() / 2];
 }
 
-// From rename() of a finished request file into pending/ until onNewRequest
+// From rename() of a finished request file into pending/ until onNewRequests
 // runs on the main thread.
 void watcherHandOver(benchmark::State& state) {
     const tandrel::FileIPC ipc(scratchDirectory() / ".claude-tandrel");
     quillnest::FileWatcher watcher(ipc);
     Clock::time_point deliveredAt;
     bool delivered = false;
-    watcher.onNewRequest = [&](const tandrel::ToolApprovalRequest&) {
+    watcher.onNewRequests = [&](const std::vector<tandrel::ToolApprovalRequest>&) {
         deliveredAt = Clock::now();
         delivered = true;
     };
@@ -224,7 +224,7 @@ void watcherHandOver(benchmark::State& state) {
         watcher.forgetAndDelete(request.id);
     }
     state.counters["median_ms"] = medianOf(samples);
-    state.SetLabel("rename of one request file to onNewRequest on the main thread");
+    state.SetLabel("rename of one request file to onNewRequests on the main thread");
 }
 
 } // namespace

@@ -1,13 +1,11 @@
 #include "core/file_watcher.h"
 
-#include "tandrel/atomic_file.h"
-#include "tandrel/ipc_coding.h"
+#include "core/diagnostics.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -23,10 +21,13 @@ bool isRequestFile(const std::filesystem::path& file) {
     return file.extension() == ".json";
 }
 
+// A file that is not a request is skipped for good with one line saying why.
 std::optional<tandrel::ToolApprovalRequest> readRequest(const std::filesystem::path& file) {
     try {
-        return tandrel::ToolApprovalRequest::fromJson(tandrel::parseJson(tandrel::readFile(file)));
-    } catch (const std::exception&) {
+        return tandrel::FileIPC::readPendingFile(file);
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Pending file skipped: ") + QString::fromStdString(file.filename().string()) +
+                        QStringLiteral(": ") + QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }
@@ -178,10 +179,8 @@ void FileWatcher::deliver(std::vector<tandrel::ToolApprovalRequest> requests, st
     QMetaObject::invokeMethod(
         this,
         [this, requests = std::move(requests), withdrawn = std::move(withdrawn)] {
-            for (const auto& request : requests) {
-                if (onNewRequest)
-                    onNewRequest(request);
-            }
+            if (!requests.empty() && onNewRequests)
+                onNewRequests(requests);
             for (const auto& requestId : withdrawn) {
                 if (onRequestWithdrawn)
                     onRequestWithdrawn(requestId);

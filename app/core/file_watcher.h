@@ -17,7 +17,7 @@
 namespace quillnest {
 
 // Watches the pending directory and hands every new request file, decoded
-// once, to onNewRequest on the main thread; reports a request file that
+// once, to onNewRequests on the main thread; reports a request file that
 // disappears without the application's doing to onRequestWithdrawn; deletes a
 // request's file once the application has settled it.
 //
@@ -37,10 +37,12 @@ public:
     FileWatcher(tandrel::FileIPC ipc, EventSourceOpener openEventSource, QObject* parent = nullptr);
     ~FileWatcher() override;
 
-    // Called on the main thread, in listing order within one scan, once per
-    // newly seen file. Set it before start; nothing is delivered while unset.
-    std::function<void(const tandrel::ToolApprovalRequest&)> onNewRequest;
-    // Called on the main thread, after the deliveries of the same scan, for a
+    // Called on the main thread once per scan that found new files, with
+    // their requests in listing order: a thousand files left from before
+    // start arrive as one batch. Set it before start; nothing is delivered
+    // while unset.
+    std::function<void(const std::vector<tandrel::ToolApprovalRequest>&)> onNewRequests;
+    // Called on the main thread, after the batch of the same scan, for a
     // request file that was seen and is gone although nobody asked
     // forgetAndDelete for it: its hook ended without an answer (the agent gave
     // up on it, or its wait timed out). The name is forgotten.

@@ -28,12 +28,14 @@ constexpr int snippetLimit = 5;
 const auto setupCompleteKey = QStringLiteral("setupComplete");
 
 // The moment before which a pending request has expired; absent when the
-// configured timeout is too large to ever end.
+// configured timeout is too large to ever end. The file may hold any number:
+// a negative timeout means the hook gave up at once, so only the grace is left.
 std::optional<tandrel::Timestamp> expiryCutoff(tandrel::Timestamp now, const tandrel::TandrelConfig& config) {
-    const double lifetime = config.approvalTimeoutSeconds + expiryGraceSeconds;
     constexpr double longestLifetime = 1e11; // about 3,000 years
-    if (!(lifetime < longestLifetime))
+    const double timeout = config.approvalTimeoutSeconds;
+    if (!(timeout < longestLifetime))
         return std::nullopt;
+    const double lifetime = std::max(timeout, 0.0) + expiryGraceSeconds;
     return now - std::chrono::seconds(static_cast<std::int64_t>(std::floor(lifetime)));
 }
 
@@ -91,6 +93,17 @@ QString criticalApprovalReason(const CDApprovalRequest& request) {
            (subject.empty() ? QString() : QStringLiteral(" \u2014 ") + QString::fromStdString(subject));
 }
 
+// Why a response file could not be written, in the user's words.
+QString writeFailureText(const std::error_code& error) {
+    if (error == std::errc::no_space_on_device)
+        return QStringLiteral("kein Speicherplatz frei für ~/.claude-tandrel.");
+    if (error == std::errc::read_only_file_system)
+        return QStringLiteral("~/.claude-tandrel liegt auf einem schreibgeschützten Laufwerk.");
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+        return QStringLiteral("keine Schreibrechte in ~/.claude-tandrel.");
+    return QStringLiteral("Antwortdatei nicht schreibbar (%1).").arg(QString::fromStdString(error.message()));
+}
+
 CloudSessionDetails cloudDetails(const CDSession& session) {
     return {session.deviceName, session.chatSummary, session.workingDirectory, session.transcriptSnippetsData};
 }
@@ -139,8 +152,8 @@ QVariantMap AppState::sessionOverridesMap() const {
 }
 
 void AppState::startWatching() {
-    m_fileWatcher.onNewRequest = [this](const tandrel::ToolApprovalRequest& request) {
-        handleNewRequest(request);
+    m_fileWatcher.onNewRequests = [this](const std::vector<tandrel::ToolApprovalRequest>& requests) {
+        handleNewRequests(requests);
     };
     m_fileWatcher.onRequestWithdrawn = [this](const tandrel::Uuid& requestId) {
         handleWithdrawnRequest(requestId);
@@ -210,24 +223,34 @@ tandrel::TandrelConfig AppState::loadConfig() const {
     return m_configSwitches.load();
 }
 
-void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
+// One batch is stored with one configuration load, one transcript read per
+// session and one refresh: the lists are read again only once, however many
+// files waited at start.
+void AppState::handleNewRequests(const std::vector<tandrel::ToolApprovalRequest>& requests) {
     if (!m_store)
         return;
-    if (isExpired(request, m_clock(), loadConfig())) {
-        m_fileWatcher.forgetAndDelete(request.id);
-        return;
+    const auto config = loadConfig();
+    std::map<std::string, CDSession> sessions;
+    std::vector<std::pair<tandrel::ToolApprovalRequest, CDSession>> stored;
+    for (const auto& request : requests) {
+        if (isExpired(request, m_clock(), config)) {
+            m_fileWatcher.forgetAndDelete(request.id);
+            continue;
+        }
+        if (m_unsaved.find(*m_store, request.id))
+            continue;
+        auto known = sessions.find(request.sessionId);
+        if (known == sessions.end())
+            known = sessions.emplace(request.sessionId, sessionFor(request)).first;
+        auto record = storedRequest(request, known->second);
+        m_unsaved.write(*m_store, record);
+        stored.emplace_back(request, known->second);
     }
-    if (const auto existing = m_store->fetchRequest(request.id)) {
-        if (existing->hasStatus(tandrel::ApprovalStatus::pending))
-            refresh();
-        return;
-    }
-    const CDSession session = sessionFor(request);
-    auto record = storedRequest(request, session);
-    m_store->insert(record);
     refresh();
-    m_notifier->post(requestNotification(request, session));
-    uploadToCloud(request, session);
+    for (const auto& [request, session] : stored) {
+        m_notifier->post(requestNotification(request, session));
+        uploadToCloud(request, session);
+    }
 }
 
 // Nothing waits for an answer any more: the request ends as expired, and its
@@ -235,7 +258,7 @@ void AppState::handleNewRequest(const tandrel::ToolApprovalRequest& request) {
 void AppState::handleWithdrawnRequest(const tandrel::Uuid& requestId) {
     if (!m_store)
         return;
-    auto record = m_store->fetchRequest(requestId);
+    auto record = m_unsaved.find(*m_store, requestId);
     if (!record || !record->hasStatus(tandrel::ApprovalStatus::pending))
         return;
     expire(*record);
@@ -290,8 +313,9 @@ std::optional<std::string> AppState::derivedTranscriptPath(const CDSession& sess
 void AppState::refresh() {
     if (!m_store)
         return;
+    m_unsaved.retry(*m_store);
     expireStaleRequests();
-    m_pendingRequests = m_store->fetchPendingRequests();
+    m_pendingRequests = m_unsaved.pending(*m_store);
     m_sessions = m_store->fetchSessions();
     emit pendingRequestsChanged();
     emit sessionsChanged();
@@ -303,13 +327,13 @@ void AppState::expireStaleRequests() {
     const auto cutoff = expiryCutoff(m_clock(), loadConfig());
     if (!cutoff)
         return;
-    for (auto record : m_store->fetchPendingRequests(*cutoff))
+    for (auto record : m_unsaved.pendingBefore(*m_store, *cutoff))
         expire(record);
 }
 
 void AppState::expire(CDApprovalRequest& record) {
     record.setStatus(tandrel::ApprovalStatus::expired);
-    m_store->save(record);
+    m_unsaved.write(*m_store, record);
     settleFiles(record.requestId);
     m_cloudSync->markExpired(record.requestId);
 }
@@ -373,18 +397,17 @@ void AppState::commitApproval(const CDApprovalRequest& request) {
 
 // Whatever the user pressed, a request that is no longer pending (decided
 // elsewhere, withdrawn by its hook, expired) stays as it is: nothing waits
-// for an answer, and its history must not claim a decision.
+// for an answer, and its history must not claim a decision. A decision the
+// hook cannot read is no decision either: without its response file the
+// request stays pending everywhere, and the user is told why.
 void AppState::commitDecision(const CDApprovalRequest& pressed, bool approved,
                               const std::optional<std::string>& reason) {
     auto current = stillPending(pressed);
     if (!current)
         return;
     CDApprovalRequest& request = *current;
-    try {
-        m_ipc.writeResponse({request.requestId, approved, reason, m_hostName, m_clock()});
-    } catch (const std::exception& error) {
-        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
-    }
+    if (!handOver({request.requestId, approved, reason, m_hostName, m_clock()}))
+        return;
     settleFiles(request.requestId);
     m_cloudSync->markResponded(request.requestId, approved, m_hostName, reason);
     request.setStatus(approved ? tandrel::ApprovalStatus::approved : tandrel::ApprovalStatus::denied);
@@ -396,20 +419,45 @@ void AppState::commitDecision(const CDApprovalRequest& pressed, bool approved,
     refresh();
 }
 
+bool AppState::handOver(const tandrel::ApprovalResponse& response) {
+    std::error_code failure;
+    try {
+        m_ipc.writeResponse(response);
+        setDecisionProblem({});
+        return true;
+    } catch (const std::system_error& error) {
+        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
+        failure = error.code();
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
+        failure = std::make_error_code(std::errc::invalid_argument);
+    }
+    setDecisionProblem(QStringLiteral("Entscheidung nicht übermittelt, die Anfrage bleibt offen: ") +
+                       writeFailureText(failure));
+    return false;
+}
+
+void AppState::setDecisionProblem(const QString& problem) {
+    if (m_decisionProblem == problem)
+        return;
+    m_decisionProblem = problem;
+    emit decisionProblemChanged(problem);
+}
+
 void AppState::settleFiles(const tandrel::Uuid& requestId) {
     m_fileWatcher.forgetAndDelete(requestId);
     m_notifier->withdraw(QString::fromStdString(requestId.toString()));
 }
 
-void AppState::saveStore(const CDApprovalRequest& request) {
-    if (m_store && request.persistentId)
-        m_store->save(request);
+void AppState::saveStore(CDApprovalRequest request) {
+    if (m_store)
+        m_unsaved.write(*m_store, request);
 }
 
 std::optional<CDApprovalRequest> AppState::stillPending(const CDApprovalRequest& request) const {
     if (!m_store)
         return request.hasStatus(tandrel::ApprovalStatus::pending) ? std::optional(request) : std::nullopt;
-    auto current = m_store->fetchRequest(request.requestId);
+    auto current = m_unsaved.find(*m_store, request.requestId);
     if (!current || !current->hasStatus(tandrel::ApprovalStatus::pending))
         return std::nullopt;
     return current;
@@ -445,24 +493,23 @@ void AppState::applyRemoteDecisions(const std::vector<CloudApprovalRecord>& reco
         applyRemoteDecision(record);
 }
 
+// Only a request still pending here is answered: a response file for one
+// already settled, or for one this computer never saw, would wait for nobody.
 void AppState::applyRemoteDecision(const CloudApprovalRecord& record) {
     if (!record.respondedBy)
         return;
-    try {
-        m_ipc.writeResponse({record.requestId, record.status == tandrel::rawValue(tandrel::ApprovalStatus::approved),
-                             record.denyReason, *record.respondedBy, m_clock()});
-    } catch (const std::exception& error) {
-        printDiagnostic(QStringLiteral("Response write failed: ") + QString::fromUtf8(error.what()));
-    }
-    settleFiles(record.requestId);
-    auto stored = m_store->fetchRequest(record.requestId);
+    auto stored = m_unsaved.find(*m_store, record.requestId);
     if (!stored || !stored->hasStatus(tandrel::ApprovalStatus::pending))
         return;
+    const bool approved = record.status == tandrel::rawValue(tandrel::ApprovalStatus::approved);
+    if (!handOver({record.requestId, approved, record.denyReason, *record.respondedBy, m_clock()}))
+        return; // the record comes back with the next poll
+    settleFiles(record.requestId);
     stored->status = record.status;
     stored->respondedAt = record.respondedAt;
     stored->respondedBy = record.respondedBy;
     stored->denyReason = record.denyReason;
-    m_store->save(*stored);
+    m_unsaved.write(*m_store, *stored);
     printDiagnostic(QStringLiteral("Remote response applied: ") + QString::fromStdString(record.requestId.toString()) +
                     QStringLiteral(" \u2192 ") + QString::fromStdString(record.status) + QStringLiteral(" by ") +
                     QString::fromStdString(*record.respondedBy));

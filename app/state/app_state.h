@@ -11,6 +11,7 @@
 #include "platform/terminal_launcher.h"
 #include "sessions/terminal_resume.h"
 #include "sessions/transcript_reader.h"
+#include "state/unsaved_requests.h"
 #include "tandrel/file_ipc.h"
 #include "tandrel/tandrel_config.h"
 
@@ -48,6 +49,7 @@ class AppState : public QObject {
                    cloudPendingRecordsChanged)
     Q_PROPERTY(QVariantMap sessionOverrides READ sessionOverridesMap NOTIFY sessionOverridesChanged)
     Q_PROPERTY(bool hookEnabled READ hookEnabled WRITE setHookEnabled NOTIFY hookEnabledChanged)
+    Q_PROPERTY(QString decisionProblem READ decisionProblem NOTIFY decisionProblemChanged)
 
 public:
     struct Dependencies {
@@ -86,6 +88,9 @@ public:
     const std::map<std::string, bool>& sessionOverrides() const { return m_sessionOverrides; }
     QVariantMap sessionOverridesMap() const;
     bool hookEnabled() const { return m_hookEnabled; }
+    // Why the last decision could not be handed to the waiting hook, in one
+    // line for the user; empty once a decision went through.
+    const QString& decisionProblem() const { return m_decisionProblem; }
     Store* modelContext() const { return m_store; }
     // The stored session of a request; absent without a store or session.
     std::optional<CDSession> session(const CDApprovalRequest& request) const;
@@ -121,6 +126,7 @@ signals:
     void cloudPendingRecordsChanged();
     void sessionOverridesChanged();
     void hookEnabledChanged(bool enabled);
+    void decisionProblemChanged(const QString& problem);
     void modelContextChanged();
     // The user clicked the notification of a request.
     void notificationClicked();
@@ -129,7 +135,7 @@ private:
     void startWatching();
     void handleNotificationAction(const QString& identifier, const QString& actionKey);
     void reinstallOutdatedHook();
-    void handleNewRequest(const tandrel::ToolApprovalRequest& request);
+    void handleNewRequests(const std::vector<tandrel::ToolApprovalRequest>& requests);
     void handleWithdrawnRequest(const tandrel::Uuid& requestId);
     void expire(CDApprovalRequest& record);
     CDSession sessionFor(const tandrel::ToolApprovalRequest& request);
@@ -144,12 +150,15 @@ private:
     void commitDecision(const CDApprovalRequest& pressed, bool approved, const std::optional<std::string>& reason);
     // Deletes the request's pending file and withdraws its notification.
     void settleFiles(const tandrel::Uuid& requestId);
+    // Writes the response file; false, with the problem shown, when it cannot.
+    bool handOver(const tandrel::ApprovalResponse& response);
+    void setDecisionProblem(const QString& problem);
     bool needsOwnerAuthentication(const CDApprovalRequest& request, const tandrel::TandrelConfig& config) const;
     tandrel::TandrelConfig loadConfig() const;
-    void saveStore(const CDApprovalRequest& request);
+    void saveStore(CDApprovalRequest request);
     void adoptOverrides(const std::map<std::string, bool>& overrides);
-    // The stored record while it is still pending; absent once it was decided,
-    // withdrawn or expired.
+    // The record as the user last saw it (stored, or kept in memory) while it
+    // is still pending; absent once it was decided, withdrawn or expired.
     std::optional<CDApprovalRequest> stillPending(const CDApprovalRequest& request) const;
 
     tandrel::FileIPC m_ipc;
@@ -164,6 +173,7 @@ private:
     TranscriptReader m_transcriptReader;
     std::unique_ptr<CloudSync> m_cloudSync;
     TerminalResume m_terminalResume;
+    UnsavedRequests m_unsaved;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;
     bool m_decisionAnnouncedDuringPoll = false;
@@ -174,6 +184,7 @@ private:
     std::vector<CloudApprovalRecord> m_cloudPendingRecords;
     std::map<std::string, bool> m_sessionOverrides;
     bool m_hookEnabled = true;
+    QString m_decisionProblem;
 };
 
 } // namespace quillnest

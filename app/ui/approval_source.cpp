@@ -9,6 +9,7 @@ AppStateApprovalSource::AppStateApprovalSource(AppState& state, QObject* parent)
     , m_state(state) {
     connect(&state, &AppState::pendingRequestsChanged, this, &ApprovalSource::pendingRequestsChanged);
     connect(&state, &AppState::hookEnabledChanged, this, &ApprovalSource::hookEnabledChanged);
+    connect(&state, &AppState::decisionProblemChanged, this, &ApprovalSource::decisionProblemChanged);
 }
 
 std::vector<CDApprovalRequest> AppStateApprovalSource::pendingRequests() const {
@@ -21,6 +22,10 @@ std::optional<CDSession> AppStateApprovalSource::session(const CDApprovalRequest
 
 bool AppStateApprovalSource::hookEnabled() const {
     return m_state.hookEnabled();
+}
+
+QString AppStateApprovalSource::decisionProblem() const {
+    return m_state.decisionProblem();
 }
 
 void AppStateApprovalSource::approve(const CDApprovalRequest& request) {

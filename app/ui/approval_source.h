@@ -24,6 +24,8 @@ public:
     // The session the request belongs to; absent when it has none or it is unknown.
     virtual std::optional<CDSession> session(const CDApprovalRequest& request) const = 0;
     virtual bool hookEnabled() const = 0;
+    // Why the last decision did not reach the agent, one line; empty when it did.
+    virtual QString decisionProblem() const { return {}; }
 
     virtual void approve(const CDApprovalRequest& request) = 0;
     // reason: the user's line for the agent; absent for a plain denial.
@@ -35,6 +37,7 @@ public:
 signals:
     void pendingRequestsChanged();
     void hookEnabledChanged(bool enabled);
+    void decisionProblemChanged();
 };
 
 // The application state seen as an ApprovalSource.
@@ -46,6 +49,7 @@ public:
     std::vector<CDApprovalRequest> pendingRequests() const override;
     std::optional<CDSession> session(const CDApprovalRequest& request) const override;
     bool hookEnabled() const override;
+    QString decisionProblem() const override;
     void approve(const CDApprovalRequest& request) override;
     void deny(const CDApprovalRequest& request, const std::optional<QString>& reason) override;
     void approveAll() override;

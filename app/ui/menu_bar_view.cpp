@@ -41,6 +41,7 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
     , m_hookLabel(new QLabel(this))
     , m_usage(new UsageSectionView(usage, this))
     , m_countLabel(nullptr)
+    , m_decisionProblem(nullptr)
     , m_list(new RequestList(this))
     , m_cardColumn(nullptr)
     , m_emptyIcon(nullptr)
@@ -71,6 +72,7 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
     column->addWidget(buildHeader());
     column->addWidget(m_usage);
     column->addWidget(m_bulkRow = buildBulkRow());
+    column->addWidget(m_decisionProblem = buildDecisionProblem());
     column->addWidget(m_list);
     column->addWidget(m_emptyState = buildEmptyState());
     column->addWidget(makeDivider(this));
@@ -78,9 +80,11 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
 
     connect(&approvals, &ApprovalSource::hookEnabledChanged, this, &MenuBarView::syncHookSwitch);
     connect(&approvals, &ApprovalSource::pendingRequestsChanged, this, &MenuBarView::syncRequests);
+    connect(&approvals, &ApprovalSource::decisionProblemChanged, this, &MenuBarView::syncDecisionProblem);
     connect(m_hookSwitch, &QAbstractButton::toggled, &approvals, &ApprovalSource::setHookEnabled);
     syncHookSwitch(approvals.hookEnabled());
     syncRequests();
+    syncDecisionProblem();
 }
 
 QWidget* MenuBarView::buildHeader() {
@@ -101,6 +105,22 @@ QWidget* MenuBarView::buildHeader() {
     m_hookSwitch->setObjectName(QStringLiteral("hookSwitch"));
     layout->addWidget(m_hookSwitch);
     return header;
+}
+
+// One line above the cards while a decision could not be handed to the agent.
+QLabel* MenuBarView::buildDecisionProblem() {
+    auto* label = makeTextLabel({}, font(), themeColor(ThemeColor::red), this);
+    label->setObjectName(QStringLiteral("decisionProblem"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void MenuBarView::syncDecisionProblem() {
+    const QString problem = m_approvals.decisionProblem();
+    m_decisionProblem->setText(problem);
+    m_decisionProblem->setAccessibleName(problem);
+    m_decisionProblem->setVisible(!problem.isEmpty());
 }
 
 QWidget* MenuBarView::buildBulkRow() {

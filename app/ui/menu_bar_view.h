@@ -57,11 +57,13 @@ signals:
 private:
     QWidget* buildHeader();
     QWidget* buildBulkRow();
+    QLabel* buildDecisionProblem();
     QWidget* buildEmptyState();
     QWidget* buildFooter();
     QToolButton* footerButton(const QString& text, const QString& iconName, void (MenuBarView::*signal)());
     void syncHookSwitch(bool enabled);
     void syncRequests();
+    void syncDecisionProblem();
     ApprovalCardView* makeCard(const CDApprovalRequest& request);
     // Puts the card at index of the list, moving it only when it is elsewhere.
     void placeCard(ApprovalCardView* card, int index);
@@ -74,6 +76,7 @@ private:
     UsageSectionView* m_usage;
     QWidget* m_bulkRow;
     QLabel* m_countLabel;
+    QLabel* m_decisionProblem;
     QScrollArea* m_list;
     QVBoxLayout* m_cardColumn;
     QWidget* m_emptyState;

@@ -8,8 +8,11 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using quillnest::FileWatcher;
 using tandrel::ToolApprovalRequest;
@@ -38,9 +41,9 @@ protected:
 
     void startWatcher(FileWatcher::EventSourceOpener opener = FileWatcher::openInotify) {
         watcher = std::make_unique<FileWatcher>(ipc, std::move(opener));
-        watcher->onNewRequest = [this](const ToolApprovalRequest& request) {
+        watcher->onNewRequests = [this](const std::vector<ToolApprovalRequest>& requests) {
             deliveredOnMainThread = deliveredOnMainThread && QThread::currentThread() == qApp->thread();
-            delivered.push_back(request);
+            delivered.insert(delivered.end(), requests.begin(), requests.end());
         };
         watcher->onRequestWithdrawn = [this](const tandrel::Uuid& requestId) {
             withdrawnOnMainThread = withdrawnOnMainThread && QThread::currentThread() == qApp->thread();
@@ -120,8 +123,9 @@ TEST_F(FileWatcherTest, StartCreatesTheDirectoriesAndRemovesLeftoverFiles) {
     place(stale);
     place(fresh);
     std::vector<std::string> tools;
-    second.onNewRequest = [&tools](const ToolApprovalRequest& request) {
-        tools.push_back(request.toolName);
+    second.onNewRequests = [&tools](const std::vector<ToolApprovalRequest>& requests) {
+        for (const auto& request : requests)
+            tools.push_back(request.toolName);
     };
     second.start();
     ASSERT_TRUE(QTest::qWaitFor([&tools] { return !tools.empty(); }, waitLimitMs));
@@ -226,7 +230,7 @@ TEST_F(FileWatcherTest, DeliversNothingAfterTheWatcherIsGone) {
     bool called = false;
     {
         FileWatcher shortLived(ipc);
-        shortLived.onNewRequest = [&called](const ToolApprovalRequest&) {
+        shortLived.onNewRequests = [&called](const std::vector<ToolApprovalRequest>&) {
             called = true;
         };
         shortLived.start();
@@ -234,5 +238,57 @@ TEST_F(FileWatcherTest, DeliversNothingAfterTheWatcherIsGone) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }
+
+// Files that would block the scan on open(), never end, or are foreign
+// copies: each is skipped, at start on the main thread and later on the
+// watcher's thread, and requests after it still arrive.
+struct HostilePendingFile {
+    std::string name;
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& validRequest)> make;
+};
+
+class FileWatcherHostileFile : public FileWatcherTest, public testing::WithParamInterface<HostilePendingFile> {
+protected:
+    void placeHostile(const std::string& name) {
+        const auto valid = home.path() / ("elsewhere-" + name);
+        tandrel::writeFileAtomically(valid, encoded(makeRequest("Linked")));
+        GetParam().make(ipc.pendingDirectory() / name, valid);
+    }
+};
+
+TEST_P(FileWatcherHostileFile, IsSkippedAndBlocksNothing) {
+    placeHostile("at-start.json");
+    const auto early = makeRequest("Early");
+    place(early);
+    startWatcher();
+    ASSERT_TRUE(waitForDelivery(early.id));
+
+    placeHostile("later.json");
+    ASSERT_TRUE(flushWith("Sentinel"));
+    EXPECT_EQ(deliveredTools(), (std::vector<std::string>{"Early", "Sentinel"}));
+}
+
+const HostilePendingFile hostilePendingFiles[] = {
+    {"NamedPipe",
+     [](const auto& file, const auto&) {
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+     }},
+    {"LinkToEndlessDevice",
+     [](const auto& file, const auto&) {
+         std::filesystem::create_symlink("/dev/zero", file);
+     }},
+    {"LinkToAValidRequest",
+     [](const auto& file, const auto& valid) {
+         std::filesystem::create_symlink(valid, file);
+     }},
+    {"FileBeyondTheSizeLimit",
+     [](const auto& file, const auto&) {
+         std::ofstream{file};
+         std::filesystem::resize_file(file, tandrel::largestFileRead + 1);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, FileWatcherHostileFile, testing::ValuesIn(hostilePendingFiles),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -66,19 +66,35 @@ TEST_F(RemoteDecisionTest, RemoteDenialWritesTheResponseAndMarksTheRecord) {
     EXPECT_FALSE(std::filesystem::exists(ipc.pendingFile(request.id)));
 }
 
-TEST_F(RemoteDecisionTest, RemoteRecordOfALocalDecisionOnlyRewritesTheResponse) {
-    const auto request = bashRequest("make deploy", now);
-    ipc.writePendingRequest(request);
+// Decided records stay in the database and come back on every poll: only a
+// request still pending here is answered, so nothing is rewritten every 3 s.
+TEST_F(RemoteDecisionTest, RecordsOfSettledForeignOrUnnamedRequestsWriteNoResponse) {
+    const auto settled = bashRequest("make deploy", now);
+    const auto open = bashRequest("make test", now);
+    ipc.writePendingRequest(settled);
+    ipc.writePendingRequest(open);
     auto state = start();
-    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 1; }));
-    state->approve(state->pendingRequests().front());
-    ipc.removeResponse(request.id); // the hook has read it
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 2; }));
+    const auto local = std::find_if(state->pendingRequests().begin(), state->pendingRequests().end(),
+                                    [&](const auto& record) { return record.requestId == settled.id; });
+    state->approve(*local);
+    ipc.removeResponse(settled.id); // the hook has read it
 
-    cloud->putRecord(decidedRecord(request.id, QStringLiteral("denied"), QStringLiteral("phone")));
-    ASSERT_TRUE(processEventsUntil([&] { return ipc.readResponse(request.id).has_value(); }));
+    cloud->putRecord(decidedRecord(settled.id, QStringLiteral("denied"), QStringLiteral("phone")));
+    cloud->putRecord(decidedRecord(tandrel::Uuid::generate(), QStringLiteral("approved"), QStringLiteral("phone")));
+    auto unnamed = decidedRecord(tandrel::Uuid::generate(), QStringLiteral("approved"), QStringLiteral("phone"));
+    unnamed.recordName = QStringLiteral("not-a-uuid");
+    unnamed.fields[QStringLiteral("requestId")] = unnamed.recordName;
+    cloud->putRecord(unnamed);
+    cloud->putRecord(decidedRecord(open.id, QStringLiteral("approved"), QStringLiteral("phone")));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+    ASSERT_TRUE(ipc.readResponse(open.id));
+    ipc.removeResponse(open.id);
 
-    EXPECT_EQ(store->fetchRequest(request.id)->status, "approved");
-    EXPECT_EQ(store->fetchRequest(request.id)->respondedBy, "werkbank");
+    // Several more polls (every 50 ms here) see the same four records.
+    EXPECT_FALSE(processEventsUntil([&] { return !std::filesystem::is_empty(ipc.responsesDirectory()); }, 400ms));
+    EXPECT_EQ(store->fetchRequest(settled.id)->status, "approved");
+    EXPECT_EQ(store->fetchRequest(settled.id)->respondedBy, "werkbank");
 }
 
 TEST_F(RemoteDecisionTest, RecordWithoutResponderIsIgnored) {

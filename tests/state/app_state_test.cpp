@@ -2,6 +2,7 @@
 #include "cloud_test_support.h"
 #include "hook_process.h"
 #include "in_memory_cloud_database.h"
+#include "unwritable_path.h"
 
 #include <QSignalSpy>
 #include <chrono>
@@ -197,6 +198,110 @@ TEST_F(AppStateTest, RequestExpiresThirtySecondsAfterItsTimeout) {
         return cloudRecords->records().begin()->second.text(QStringLiteral("status")) == QStringLiteral("expired");
     }));
 }
+
+// With the IPC volume refusing writes, an approval cannot reach the hook:
+// nothing is recorded, the request stays, and the user reads why. Once the
+// volume takes writes again the same card approves.
+TEST_F(AppStateTest, ADecisionWhoseResponseCannotBeWrittenLeavesTheRequestPending) {
+    auto state = start();
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    const auto pending = waitForOnePending(*state);
+    testing_support::UnwritablePath full(ipc.responsesDirectory());
+    if (!full.active())
+        GTEST_SKIP() << "cannot make the responses directory unwritable here";
+
+    testing::internal::CaptureStdout();
+    state->approve(pending);
+    const auto output = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(output.starts_with("Response write failed: ")) << output;
+    ASSERT_EQ(state->pendingRequests().size(), 1u);
+    EXPECT_EQ(store->fetchRequest(request.id)->status, "pending");
+    EXPECT_TRUE(std::filesystem::exists(ipc.pendingFile(request.id)));
+    EXPECT_TRUE(state->decisionProblem().startsWith(QStringLiteral("Entscheidung nicht übermittelt")))
+        << state->decisionProblem().toStdString();
+
+    full.release();
+    state->approve(state->pendingRequests().front());
+    EXPECT_TRUE(state->pendingRequests().empty());
+    EXPECT_TRUE(ipc.readResponse(request.id));
+    EXPECT_TRUE(state->decisionProblem().isEmpty());
+}
+
+// With the history volume refusing writes, a new request is still shown and
+// decided at once; the history catches up at the next save that succeeds.
+TEST_F(AppStateTest, RequestsAndDecisionsTheHistoryRefusesAreKeptUntilItTakesThem) {
+    const auto file = home.path() / "history.sqlite";
+    store = quillnest::Store::openFile(file);
+    auto state = start();
+    const auto first = bashRequest("make first", now);
+    ipc.writePendingRequest(first);
+    waitForOnePending(*state);
+    testing_support::UnwritablePath fullFile(file);
+    testing_support::UnwritablePath fullLog(file.string() + "-wal");
+    if (!fullFile.refusesOpenDescriptors() || !fullLog.refusesOpenDescriptors())
+        GTEST_SKIP() << "cannot refuse writes to an open file here";
+
+    testing::internal::CaptureStdout();
+    const auto second = bashRequest("make second", now + 10s);
+    ipc.writePendingRequest(second);
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 2; }));
+    state->approve(state->pendingRequests().back());
+    const auto output = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(output.find("History save failed, request kept in memory: "), std::string::npos) << output;
+    ASSERT_EQ(state->pendingRequests().size(), 1u) << "the approval shows at once";
+    EXPECT_EQ(state->pendingRequests().front().requestId, second.id);
+    EXPECT_EQ(store->fetchRequest(first.id)->status, "pending");
+    EXPECT_FALSE(store->fetchRequest(second.id));
+
+    fullFile.release();
+    fullLog.release();
+    clockOffset = 51s; // the first would expire now, had its approval been lost
+    state->refresh();
+    EXPECT_EQ(store->fetchRequest(first.id)->status, "approved");
+    ASSERT_TRUE(store->fetchRequest(second.id)) << store->lastError();
+    EXPECT_EQ(store->fetchRequest(second.id)->status, "pending");
+}
+
+// Whatever number config.json holds, the request stays no longer than the
+// hook waits plus the grace, and a huge timeout never overflows into "never
+// shown" or "expired at once".
+struct TimeoutCase {
+    std::string name;
+    double timeoutSeconds;
+    std::chrono::seconds stillPendingAt;
+    std::optional<std::chrono::seconds> expiredAt;
+};
+
+class AppStateTimeout : public AppStateTest, public testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(AppStateTimeout, BoundsTheRequestsLife) {
+    tandrel::TandrelConfig config;
+    config.approvalTimeoutSeconds = GetParam().timeoutSeconds;
+    writeConfig(config);
+    auto state = start();
+    const auto request = bashRequest("make deploy", now);
+    ipc.writePendingRequest(request);
+    waitForOnePending(*state);
+
+    clockOffset = GetParam().stillPendingAt;
+    state->refresh();
+    EXPECT_EQ(state->pendingRequests().size(), 1u);
+    if (const auto expiredAt = GetParam().expiredAt) {
+        clockOffset = *expiredAt;
+        state->refresh();
+        EXPECT_TRUE(state->pendingRequests().empty());
+        EXPECT_EQ(store->fetchRequest(request.id)->status, "expired");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, AppStateTimeout,
+                         testing::Values(TimeoutCase{"HugeNegative", -1e300, 25s, 31s},
+                                         TimeoutCase{"Negative", -5, 25s, 31s}, TimeoutCase{"Zero", 0, 25s, 31s},
+                                         TimeoutCase{"HugePositive", 1e300, 1000000h, std::nullopt}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(AppStateTest, StaleFileAtStartIsDeletedWithoutARecord) {
     writeConfig({});

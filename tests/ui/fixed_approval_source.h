@@ -25,6 +25,11 @@ public:
         return found == m_sessions.end() ? std::nullopt : std::optional(found->second);
     }
     bool hookEnabled() const override { return m_hookEnabled; }
+    QString decisionProblem() const override { return m_decisionProblem; }
+    void setDecisionProblem(const QString& problem) {
+        m_decisionProblem = problem;
+        emit decisionProblemChanged();
+    }
 
     void approve(const quillnest::CDApprovalRequest& request) override { decide(request.requestId, true); }
     void deny(const quillnest::CDApprovalRequest& request, const std::optional<QString>& reason) override {
@@ -67,6 +72,7 @@ private:
     std::vector<quillnest::CDApprovalRequest> m_pending;
     std::map<tandrel::Uuid, quillnest::CDSession> m_sessions;
     bool m_hookEnabled = true;
+    QString m_decisionProblem;
 };
 
 } // namespace view_testing

@@ -216,6 +216,20 @@ TEST_F(MenuBarViewTest, footerButtonsAskTheApplicationAndCloseThePanel) {
     }
 }
 
+TEST_F(MenuBarViewTest, aDecisionThatDidNotReachTheAgentIsExplainedInOneLine) {
+    auto* line = panel().findChild<QLabel*>(QStringLiteral("decisionProblem"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden());
+
+    approvals.setDecisionProblem(QStringLiteral("Entscheidung nicht übermittelt: <b>voll</b>"));
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), QStringLiteral("Entscheidung nicht übermittelt: <b>voll</b>"));
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+
+    approvals.setDecisionProblem({});
+    EXPECT_TRUE(line->isHidden());
+}
+
 struct PlacementCase {
     const char* name;
     QRect anchor;
