@@ -1,5 +1,6 @@
 // The 3-second poll for remote decisions against a database of 10,000
-// records, 60 of them decided. Starts its own throwaway PostgreSQL server.
+// records, 60 of them decided, asking for the 50 decided requests that wait
+// here. Starts its own throwaway PostgreSQL server.
 #include "core/cloud_sync_manager.h"
 #include "platform/postgres_cloud_database.h"
 #include "throwaway_postgres_server.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr int decidedCount = 60;
 struct PollSetup {
     std::unique_ptr<quillnest::CloudSyncManager> manager;
     const ThrowawayPostgresServer* server = nullptr;
+    // The requests that wait here: 50 of the decided ones.
+    std::vector<tandrel::Uuid> waiting;
 };
 
 PollSetup* setup = nullptr;
@@ -25,7 +29,7 @@ PollSetup* setup = nullptr;
 std::size_t pollOnce() {
     auto received = std::make_shared<std::optional<std::size_t>>();
     setup->manager->fetchRespondedRecords(
-        [received](const quillnest::CloudResult<std::vector<quillnest::CloudApprovalRecord>>& result) {
+        setup->waiting, [received](const quillnest::CloudResult<std::vector<quillnest::CloudApprovalRecord>>& result) {
             received->emplace(result.ok() ? result.value().size() : 0);
         });
     while (!received->has_value()) {
@@ -67,6 +71,14 @@ const char* seedSql =
     "FROM (SELECT i, upper(gen_random_uuid()::text) AS id FROM generate_series(1, 10000) AS i) AS seed;"
     "ANALYZE cloud_records;";
 
+bool readWaiting(PollSetup& state) {
+    for (const std::string& name : state.server->column("SELECT record_name FROM cloud_records WHERE status IN "
+                                                        "('approved', 'denied') ORDER BY record_name LIMIT 50")) {
+        state.waiting.push_back(*tandrel::Uuid::parse(name));
+    }
+    return state.waiting.size() == 50;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +95,7 @@ int main(int argc, char** argv) {
     state.manager = std::make_unique<quillnest::CloudSyncManager>(
         std::make_unique<quillnest::PostgresCloudDatabase>(server.url()), "werkbank");
     pollOnce(); // creates the table
-    if (server.execute(seedSql) < 0) {
+    if (server.execute(seedSql) < 0 || !readWaiting(state)) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);

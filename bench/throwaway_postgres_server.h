@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // A PostgreSQL server of the benchmark's own, started and stopped with the
 // tests' script, and one connection beside the code under measurement.
@@ -50,6 +51,17 @@ public:
         }
         PQclear(result);
         return rows;
+    }
+
+    // The first column of what a query returns; empty on failure.
+    std::vector<std::string> column(const std::string& sql) const {
+        PGresult* result = PQexec(m_admin, sql.c_str());
+        std::vector<std::string> values;
+        for (int row = 0; PQresultStatus(result) == PGRES_TUPLES_OK && row < PQntuples(result); ++row) {
+            values.emplace_back(PQgetvalue(result, row, 0));
+        }
+        PQclear(result);
+        return values;
     }
 
 private:

@@ -17,12 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    quillnest::CloudRecord record{QStringLiteral("ApprovalRequest"), QString::fromUtf8(bytes), {}, {}};
-    for (const char* field :
-         {"summaryText", "toolName", "riskLevel", "workingDirectory", "respondedBy", "denyReason"}) {
-        record.fields[QLatin1String(field)] = QString::fromUtf8(bytes);
+    // The bytes as the record's name, which is skipped unless it is a UUID,
+    // and as the texts of a record with a proper name.
+    for (const QString& name : {QString::fromUtf8(bytes), QStringLiteral("6F1C2B7A-3D4E-4F50-8A9B-0C1D2E3F4A5B")}) {
+        quillnest::CloudRecord record{QStringLiteral("ApprovalRequest"), name, {}, {}};
+        for (const char* field :
+             {"summaryText", "toolName", "riskLevel", "workingDirectory", "respondedBy", "denyReason"}) {
+            record.fields[QLatin1String(field)] = QString::fromUtf8(bytes);
+        }
+        if (const auto approval = quillnest::CloudApprovalRecord::fromCloudRecord(record, {})) {
+            const auto page = quillnest::approval_json::record(*approval);
+            (void)page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
     }
-    const auto page = quillnest::approval_json::record(quillnest::CloudApprovalRecord::fromCloudRecord(record, {}));
-    (void)page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return 0;
 }

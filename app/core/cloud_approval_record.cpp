@@ -27,9 +27,8 @@ std::optional<tandrel::Timestamp> timestampOf(const CloudRecord& record, const c
     return toTimestamp(*time);
 }
 
-tandrel::Uuid requestIdOf(const CloudRecord& record) {
-    const std::string text = textOf(record, "requestId").value_or(record.recordName.toStdString());
-    return tandrel::Uuid::parse(text).value_or(tandrel::Uuid::generate());
+std::optional<tandrel::Uuid> requestIdOf(const CloudRecord& record) {
+    return tandrel::Uuid::parse(textOf(record, "requestId").value_or(record.recordName.toStdString()));
 }
 
 tandrel::Timestamp createdAtOf(const CloudRecord& record, tandrel::Timestamp now) {
@@ -44,9 +43,13 @@ tandrel::Timestamp createdAtOf(const CloudRecord& record, tandrel::Timestamp now
 
 } // namespace
 
-CloudApprovalRecord CloudApprovalRecord::fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now) {
+std::optional<CloudApprovalRecord> CloudApprovalRecord::fromCloudRecord(const CloudRecord& record,
+                                                                        tandrel::Timestamp now) {
+    const auto requestId = requestIdOf(record);
+    if (!requestId)
+        return std::nullopt;
     CloudApprovalRecord result;
-    result.requestId = requestIdOf(record);
+    result.requestId = *requestId;
     result.sessionId = textOr(record, "sessionId", "");
     result.eventType = textOr(record, "eventType", "PreToolUse");
     result.toolName = textOr(record, "toolName", "Unknown");

@@ -34,10 +34,11 @@ struct CloudApprovalRecord {
     std::optional<std::string> respondedBy;
     std::optional<std::string> denyReason;
 
-    // Missing fields, and fields of another type, take their defaults; a
-    // record whose request id does not parse gets a new random one. now stands in for
-    // a creation time the record lacks altogether.
-    static CloudApprovalRecord fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now);
+    // Missing fields, and fields of another type, take their defaults. A
+    // record whose request id does not parse is none: it names no request
+    // here, and a made-up id would answer nobody. now stands in for a
+    // creation time the record lacks altogether.
+    static std::optional<CloudApprovalRecord> fromCloudRecord(const CloudRecord& record, tandrel::Timestamp now);
 
     friend bool operator==(const CloudApprovalRecord&, const CloudApprovalRecord&) = default;
 };

@@ -30,8 +30,9 @@ public:
     virtual void markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
                                const std::optional<std::string>& denyReason, Completion completion = {}) = 0;
     virtual void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) = 0;
-    // The newest approved or denied records, newest decision first.
-    virtual void fetchRespondedRecords(RecordsCompletion completion) = 0;
+    // The approved or denied records of these requests, newest decision first,
+    // however many other decisions the cloud holds.
+    virtual void fetchRespondedRecords(const std::vector<tandrel::Uuid>& requestIds, RecordsCompletion completion) = 0;
     // Calls decided on the thread of context soon after a decision was
     // written elsewhere, as far as the cloud can tell; never once context is
     // destroyed. Without such news polling stays the way to learn of them.

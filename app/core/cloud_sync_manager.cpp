@@ -102,13 +102,18 @@ void CloudSyncManager::markExpired(const tandrel::Uuid& requestId, Completion co
                            });
 }
 
-void CloudSyncManager::fetchRespondedRecords(RecordsCompletion completion) {
+// Asking by id, not for the newest few decisions, keeps a decision from being
+// crowded out by others while its request waits.
+void CloudSyncManager::fetchRespondedRecords(const std::vector<tandrel::Uuid>& requestIds,
+                                             RecordsCompletion completion) {
     CloudQuery query;
     query.recordType = QLatin1String(recordType);
     query.matchField = QStringLiteral("status");
     query.values = {statusField(tandrel::ApprovalStatus::approved), statusField(tandrel::ApprovalStatus::denied)};
     query.sortedDescendingBy = QStringLiteral("respondedAt");
-    query.limit = pollLimit;
+    query.recordNames.emplace();
+    for (const tandrel::Uuid& id : requestIds)
+        query.recordNames->append(toQString(id.toString()));
     m_database->queryRecords(
         query, this, [this, completion = std::move(completion)](const CloudResult<std::vector<CloudRecord>>& result) {
             using Records = std::vector<CloudApprovalRecord>;
@@ -121,7 +126,8 @@ void CloudSyncManager::fetchRespondedRecords(RecordsCompletion completion) {
             Records records;
             records.reserve(result.value().size());
             for (const CloudRecord& record : result.value()) {
-                records.push_back(CloudApprovalRecord::fromCloudRecord(record, current));
+                if (auto approval = CloudApprovalRecord::fromCloudRecord(record, current))
+                    records.push_back(std::move(*approval));
             }
             completion(CloudResult<Records>::success(std::move(records)));
         });

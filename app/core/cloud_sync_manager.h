@@ -25,8 +25,6 @@ class CloudSyncManager : public QObject, public CloudSync {
 
 public:
     static constexpr const char* recordType = "ApprovalRequest";
-    // The poll sees only this many of the newest decisions.
-    static constexpr int pollLimit = 50;
 
     // hostName names this computer in records of requests without a session.
     CloudSyncManager(std::unique_ptr<CloudDatabase> database, std::string hostName, Clock clock = &tandrel::currentTime,
@@ -43,9 +41,10 @@ public:
     // Marks the record expired while it is still pending; a decision another
     // device wrote meanwhile is kept.
     void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) override;
-    // The newest approved or denied records, newest decision first; a failure
-    // is printed as "CloudKit poll error: " with the error.
-    void fetchRespondedRecords(RecordsCompletion completion) override;
+    // The approved or denied records of these requests, newest decision
+    // first, however many other decisions the database holds; a failure is
+    // printed as "CloudKit poll error: " with the error.
+    void fetchRespondedRecords(const std::vector<tandrel::Uuid>& requestIds, RecordsCompletion completion) override;
     void watchDecisions(QObject* context, std::function<void()> decided) override;
 
     // True while a save of an upload or a decision is in flight.

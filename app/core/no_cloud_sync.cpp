@@ -18,7 +18,7 @@ void NoCloudSync::markExpired(const tandrel::Uuid&, Completion completion) {
     succeed(std::move(completion));
 }
 
-void NoCloudSync::fetchRespondedRecords(RecordsCompletion completion) {
+void NoCloudSync::fetchRespondedRecords(const std::vector<tandrel::Uuid>&, RecordsCompletion completion) {
     using Records = std::vector<CloudApprovalRecord>;
     if (completion)
         deliverCloudResult(this, std::move(completion), CloudResult<Records>::success({}));

@@ -16,7 +16,7 @@ public:
     void markResponded(const tandrel::Uuid& requestId, bool approved, const std::string& responder,
                        const std::optional<std::string>& denyReason, Completion completion = {}) override;
     void markExpired(const tandrel::Uuid& requestId, Completion completion = {}) override;
-    void fetchRespondedRecords(RecordsCompletion completion) override;
+    void fetchRespondedRecords(const std::vector<tandrel::Uuid>& requestIds, RecordsCompletion completion) override;
     void watchDecisions(QObject*, std::function<void()>) override {}
 
 private:

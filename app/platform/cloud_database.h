@@ -34,12 +34,14 @@ struct CloudRecordChange {
 enum class CloudSaveOutcome { saved, leftUnchanged };
 
 // Records of one type whose matchField holds one of values, newest first by
-// sortedDescendingBy (records without that field last), at most limit of them.
+// sortedDescendingBy (records without that field last), at most limit of them
+// (0: no limit); with recordNames, only records of those names.
 struct CloudQuery {
     QString recordType;
     QString matchField;
     QStringList values;
     QString sortedDescendingBy;
+    std::optional<QStringList> recordNames;
     int limit = 0;
 };
 

@@ -9,9 +9,9 @@
 
 namespace quillnest {
 
-PostgresCloudDatabase::PostgresCloudDatabase(const QString& url, std::chrono::milliseconds reconnectDelay)
-    : m_connection(std::make_shared<PostgresConnection>(url))
-    , m_listener(new PostgresDecisionListener(m_connection, reconnectDelay)) {
+PostgresCloudDatabase::PostgresCloudDatabase(const QString& url, PostgresTimeLimits limits)
+    : m_connection(std::make_shared<PostgresConnection>(url, limits.callTimeout))
+    , m_listener(new PostgresDecisionListener(m_connection, limits.reconnectDelay)) {
     m_thread.setObjectName(QStringLiteral("cloud-database"));
     m_listener->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_listener, &QObject::deleteLater);

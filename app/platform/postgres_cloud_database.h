@@ -12,17 +12,23 @@ namespace quillnest {
 class PostgresConnection;
 class PostgresDecisionListener;
 
+// How long the database may take before it is given up on.
+struct PostgresTimeLimits {
+    // A call whose answer has not come by then fails, and its connection is
+    // abandoned; the next call opens a new one.
+    std::chrono::milliseconds callTimeout = std::chrono::seconds(30);
+    // A listening connection that was lost is opened again after this delay.
+    std::chrono::milliseconds reconnectDelay = std::chrono::seconds(2);
+};
+
 // The cloud database on a PostgreSQL server. One worker thread owns the
 // connection and runs the calls one after another in the order they were
 // made; between them, once decisions are watched, it listens on the same
 // connection for the decisions the server announces.
 class PostgresCloudDatabase final : public CloudDatabase {
 public:
-    // url is a libpq connection URI; TLS and authentication settings travel in
-    // it. A listening connection that was lost is opened again after
-    // reconnectDelay.
-    explicit PostgresCloudDatabase(const QString& url,
-                                   std::chrono::milliseconds reconnectDelay = std::chrono::seconds(2));
+    // url is a libpq connection URI; TLS and authentication settings travel in it.
+    explicit PostgresCloudDatabase(const QString& url, PostgresTimeLimits limits = {});
     ~PostgresCloudDatabase() override;
 
     void saveRecord(const CloudRecordChange& change, QObject* context, SaveCallback callback) override;

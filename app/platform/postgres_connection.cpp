@@ -3,6 +3,8 @@
 #include "platform/postgres_record_table.h"
 
 #include <array>
+#include <cerrno>
+#include <poll.h>
 #include <vector>
 
 namespace quillnest {
@@ -30,14 +32,20 @@ QString passwordIn(const QString& url, QString* parseError) {
     return password;
 }
 
+bool succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
 QString trimmedMessage(const char* message) {
     return QString::fromUtf8(message).trimmed();
 }
 
 } // namespace
 
-PostgresConnection::PostgresConnection(QString url)
-    : m_url(std::move(url)) {
+PostgresConnection::PostgresConnection(QString url, std::chrono::milliseconds callTimeout)
+    : m_url(std::move(url))
+    , m_callTimeout(callTimeout) {
     m_password = passwordIn(m_url, &m_urlError);
 }
 
@@ -51,7 +59,7 @@ CloudResult<PostgresRows> PostgresConnection::execute(const PostgresStatement& s
         return CloudResult<PostgresRows>::failure(connected.error());
     }
     CloudResult<PostgresRows> result = run(statement);
-    if (result.ok() || PQstatus(m_connection) == CONNECTION_OK) {
+    if (result.ok() || m_timedOut || PQstatus(m_connection) == CONNECTION_OK) {
         return result;
     }
     closeConnection();
@@ -84,9 +92,13 @@ CloudResult<bool> PostgresConnection::ensureConnected() {
 
 CloudResult<bool> PostgresConnection::openConnection() {
     const QByteArray url = m_url.toUtf8();
+    const QByteArray serverTimeout = "-c statement_timeout=" + QByteArray::number(m_callTimeout.count());
     // Keywords before dbname are defaults that the URI may override.
-    const std::array<const char*, 4> keywords{"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    const std::array<const char*, 4> values{"10", "quillnest", url.constData(), nullptr};
+    const std::array<const char*, 9> keywords{"connect_timeout",           "keepalives_idle",  "keepalives_interval",
+                                              "keepalives_count",          "tcp_user_timeout", "options",
+                                              "fallback_application_name", "dbname",           nullptr};
+    const std::array<const char*, 9> values{
+        "10", "30", "10", "3", "30000", serverTimeout.constData(), "quillnest", url.constData(), nullptr};
     m_connection = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (PQstatus(m_connection) != CONNECTION_OK) {
         const QString message = redacted(trimmedMessage(PQerrorMessage(m_connection)));
@@ -94,13 +106,11 @@ CloudResult<bool> PostgresConnection::openConnection() {
         return CloudResult<bool>::failure(QStringLiteral("Cannot reach the cloud database: ") + message);
     }
     PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
-    PGresult* schema = PQexec(m_connection, postgres_record_table::schemaSql().constData());
-    const bool created = PQresultStatus(schema) == PGRES_TUPLES_OK || PQresultStatus(schema) == PGRES_COMMAND_OK;
-    const QString message = redacted(trimmedMessage(PQresultErrorMessage(schema)));
-    PQclear(schema);
-    if (!created) {
+    PQsetnonblocking(m_connection, 1);
+    const CloudResult<PostgresRows> schema = run({postgres_record_table::schemaSql(), {}});
+    if (!schema.ok()) {
         closeConnection();
-        return CloudResult<bool>::failure(QStringLiteral("Cannot create the cloud record table: ") + message);
+        return CloudResult<bool>::failure(QStringLiteral("Cannot create the cloud record table: ") + schema.error());
     }
     if (m_listening) {
         const CloudStatus subscribed = subscribe();
@@ -166,11 +176,16 @@ CloudResult<PostgresRows> PostgresConnection::run(const PostgresStatement& state
     for (const std::optional<QByteArray>& parameter : statement.parameters) {
         values.push_back(parameter ? parameter->constData() : nullptr);
     }
-    PostgresRows rows(PQexecParams(m_connection, statement.sql.constData(), static_cast<int>(values.size()), nullptr,
-                                   values.data(), nullptr, nullptr, 0),
-                      PQclear);
-    const ExecStatusType status = PQresultStatus(rows.get());
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+    m_timedOut = false;
+    PostgresRows rows;
+    if (send(statement, values)) {
+        std::optional<PostgresRows> answer = awaitAnswer(std::chrono::steady_clock::now() + m_callTimeout);
+        if (!answer) {
+            return abandon();
+        }
+        rows = std::move(*answer);
+    }
+    if (succeeded(rows.get())) {
         m_lastSqlState.clear();
         return CloudResult<PostgresRows>::success(std::move(rows));
     }
@@ -180,6 +195,80 @@ CloudResult<PostgresRows> PostgresConnection::run(const PostgresStatement& state
         message = trimmedMessage(PQerrorMessage(m_connection));
     }
     return CloudResult<PostgresRows>::failure(QStringLiteral("Cloud database error: ") + redacted(message));
+}
+
+// A statement without parameters may be a script of several.
+bool PostgresConnection::send(const PostgresStatement& statement, const std::vector<const char*>& values) {
+    if (statement.parameters.empty()) {
+        return PQsendQuery(m_connection, statement.sql.constData()) != 0;
+    }
+    return PQsendQueryParams(m_connection, statement.sql.constData(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0) != 0;
+}
+
+// The first failure of a script stands; otherwise its last result.
+std::optional<PostgresRows> PostgresConnection::awaitAnswer(std::chrono::steady_clock::time_point deadline) {
+    PostgresRows rows;
+    for (;;) {
+        if (!awaitResult(deadline)) {
+            return std::nullopt;
+        }
+        PGresult* next = PQgetResult(m_connection);
+        if (next == nullptr) {
+            return rows;
+        }
+        if (rows == nullptr || succeeded(rows.get())) {
+            rows = PostgresRows(next, PQclear);
+        } else {
+            PQclear(next);
+        }
+    }
+}
+
+// Whatever the server still sends on this connection is of no use now.
+CloudResult<PostgresRows> PostgresConnection::abandon() {
+    closeConnection();
+    m_timedOut = true;
+    m_lastSqlState.clear();
+    return CloudResult<PostgresRows>::failure(
+        QStringLiteral("Cloud database error: no answer within %1 s, connection abandoned")
+            .arg(static_cast<double>(m_callTimeout.count()) / 1000.0));
+}
+
+bool PostgresConnection::awaitResult(std::chrono::steady_clock::time_point deadline) {
+    while (PQflush(m_connection) == 1) {
+        if (!waitForSocket(POLLIN | POLLOUT, deadline)) {
+            return false;
+        }
+        PQconsumeInput(m_connection);
+    }
+    while (PQisBusy(m_connection) != 0) {
+        if (!waitForSocket(POLLIN, deadline)) {
+            return false;
+        }
+        if (PQconsumeInput(m_connection) == 0) {
+            return true; // broken: PQgetResult tells how
+        }
+    }
+    return true;
+}
+
+bool PostgresConnection::waitForSocket(short events, std::chrono::steady_clock::time_point deadline) {
+    pollfd socket{PQsocket(m_connection), events, 0};
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
+        if (ready >= 0) {
+            return ready > 0;
+        }
+        if (errno != EINTR) {
+            return true; // libpq finds the socket broken and says so
+        }
+    }
 }
 
 void PostgresConnection::closeConnection() {

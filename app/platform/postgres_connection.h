@@ -4,8 +4,11 @@
 #include "platform/postgres_statement.h"
 
 #include <QString>
+#include <chrono>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillnest {
 
@@ -16,9 +19,18 @@ using PostgresRows = std::shared_ptr<PGresult>;
 // each connection, and once asked, every connection listens for decided
 // records. Not thread-safe: one thread uses it at a time. Error descriptions
 // never contain the URI or its password.
+//
+// No call waits for ever: opening gives up after the connect timeout, the
+// server ends a statement after the call timeout, TCP keepalives notice a
+// peer that vanished, and a statement whose answer has not arrived within
+// the call timeout is abandoned with its connection (a network that drops
+// packets silently would otherwise hold the one worker for good). The next
+// call opens a new connection, which listens again if asked to.
 class PostgresConnection {
 public:
-    explicit PostgresConnection(QString url);
+    static constexpr std::chrono::milliseconds defaultCallTimeout{30000};
+
+    explicit PostgresConnection(QString url, std::chrono::milliseconds callTimeout = defaultCallTimeout);
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -49,6 +61,13 @@ private:
     CloudResult<bool> openConnection();
     CloudStatus subscribe();
     CloudResult<PostgresRows> run(const PostgresStatement& statement);
+    bool send(const PostgresStatement& statement, const std::vector<const char*>& values);
+    // The statement's result; absent when the deadline passed first.
+    std::optional<PostgresRows> awaitAnswer(std::chrono::steady_clock::time_point deadline);
+    CloudResult<PostgresRows> abandon();
+    // Waits until libpq holds a whole result; false when the deadline passed first.
+    bool awaitResult(std::chrono::steady_clock::time_point deadline);
+    bool waitForSocket(short events, std::chrono::steady_clock::time_point deadline);
     void closeConnection();
     QString redacted(QString message) const;
 
@@ -57,6 +76,8 @@ private:
     QString m_urlError;
     PGconn* m_connection = nullptr;
     QByteArray m_lastSqlState;
+    std::chrono::milliseconds m_callTimeout;
+    bool m_timedOut = false;
     bool m_listening = false;
     // Announcements name the schema of the table; others belong to other users of the database.
     QByteArray m_schema;

@@ -221,10 +221,15 @@ CloudResult<PostgresStatement> queryStatement(const CloudQuery& query) {
     PostgresStatement statement;
     statement.parameters = {query.recordType.toUtf8(), textArrayLiteral(query.values)};
     statement.sql = "SELECT " + selectList() + " FROM cloud_records WHERE record_type = $1 AND " + match->name +
-                    " = ANY($2::text[]) ORDER BY " + sort->name + " DESC NULLS LAST";
+                    " = ANY($2::text[])";
+    if (query.recordNames) {
+        statement.parameters.emplace_back(textArrayLiteral(*query.recordNames));
+        statement.sql += " AND record_name = ANY($3::text[])";
+    }
+    statement.sql += QByteArray(" ORDER BY ") + sort->name + " DESC NULLS LAST";
     if (query.limit > 0) {
         statement.parameters.emplace_back(QByteArray::number(query.limit));
-        statement.sql += " LIMIT $3";
+        statement.sql += " LIMIT $" + QByteArray::number(statement.parameters.size());
     }
     return CloudResult<PostgresStatement>::success(std::move(statement));
 }

@@ -17,15 +17,42 @@ void printLine(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
+// Fields come from the agent and from other devices: a line break or a tab
+// in one would forge further rows or columns, and other control characters
+// would drive the terminal. They are written as escapes, and so is the
+// backslash, so that one request is one line and the escapes stay readable.
+QString escapedField(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (unit == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (unit == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (unit == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || unit == 0x2028 || unit == 0x2029)
+            escaped += QStringLiteral("\\u%1").arg(static_cast<uint>(unit), 4, 16, QLatin1Char('0'));
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
 // One tab-separated line per record, so scripts can cut out the request id.
 QString listLine(const CloudApprovalRecord& record) {
-    return QStringList{toQString(record.requestId.toString()),
+    QStringList fields{toQString(record.requestId.toString()),
                        toQString(tandrel::formatIsoTimestamp(record.createdAt)),
                        toQString(record.riskLevel),
                        toQString(record.toolName),
                        toQString(record.deviceName.value_or("")),
-                       toQString(record.summaryText)}
-        .join(QLatin1Char('\t'));
+                       toQString(record.summaryText)};
+    for (QString& field : fields)
+        field = escapedField(field);
+    return fields.join(QLatin1Char('\t'));
 }
 
 } // namespace
@@ -55,7 +82,8 @@ void RemoteClient::listPending() {
         }
         const tandrel::Timestamp now = tandrel::currentTime();
         for (const CloudRecord& record : result.value()) {
-            printLine(stdout, listLine(CloudApprovalRecord::fromCloudRecord(record, now)));
+            if (const auto approval = CloudApprovalRecord::fromCloudRecord(record, now))
+                printLine(stdout, listLine(*approval));
         }
         emit finished(0);
     });

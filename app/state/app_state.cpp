@@ -463,11 +463,20 @@ std::optional<CDApprovalRequest> AppState::stillPending(const CDApprovalRequest&
     return current;
 }
 
+// Asks only for the decisions of what waits here; with nothing waiting there
+// is nothing to ask.
 void AppState::pollCloudResponses() {
     if (!m_store || m_pollInFlight)
         return;
+    std::vector<tandrel::Uuid> waiting;
+    for (const auto& request : m_pendingRequests)
+        waiting.push_back(request.requestId);
+    if (waiting.empty()) {
+        refresh();
+        return;
+    }
     m_pollInFlight = true;
-    m_cloudSync->fetchRespondedRecords([this](const CloudResult<std::vector<CloudApprovalRecord>>& result) {
+    m_cloudSync->fetchRespondedRecords(waiting, [this](const CloudResult<std::vector<CloudApprovalRecord>>& result) {
         m_pollInFlight = false;
         if (result.ok())
             applyRemoteDecisions(result.value());

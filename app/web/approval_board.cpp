@@ -68,9 +68,12 @@ CloudResult<DecisionOutcome> ApprovalBoard::outcomeOfUnchanged(const QString& re
     if (records.value().empty()) {
         return CloudResult<DecisionOutcome>::success({DecisionOutcome::Kind::notFound, std::nullopt});
     }
-    return CloudResult<DecisionOutcome>::success(
-        {DecisionOutcome::Kind::alreadyDecided,
-         CloudApprovalRecord::fromCloudRecord(records.value().front(), toTimestamp(m_clock()))});
+    // A record whose request id is no UUID answers no request.
+    auto record = CloudApprovalRecord::fromCloudRecord(records.value().front(), toTimestamp(m_clock()));
+    if (!record) {
+        return CloudResult<DecisionOutcome>::success({DecisionOutcome::Kind::notFound, std::nullopt});
+    }
+    return CloudResult<DecisionOutcome>::success({DecisionOutcome::Kind::alreadyDecided, std::move(record)});
 }
 
 CloudResult<std::vector<CloudApprovalRecord>> ApprovalBoard::query(const QStringList& statuses, const char* sortField,
@@ -90,7 +93,10 @@ CloudResult<std::vector<CloudApprovalRecord>> ApprovalBoard::query(const QString
     Records converted;
     converted.reserve(records.value().size());
     for (const CloudRecord& record : records.value()) {
-        converted.push_back(CloudApprovalRecord::fromCloudRecord(record, now));
+        // A record whose request id is no UUID is no request to show or decide.
+        if (auto approval = CloudApprovalRecord::fromCloudRecord(record, now)) {
+            converted.push_back(std::move(*approval));
+        }
     }
     return CloudResult<Records>::success(std::move(converted));
 }

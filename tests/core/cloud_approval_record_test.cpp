@@ -48,7 +48,7 @@ CloudRecord completeRecord() {
 }
 
 TEST(CloudApprovalRecordTest, CompleteRecordKeepsEveryField) {
-    const CloudApprovalRecord record = CloudApprovalRecord::fromCloudRecord(completeRecord(), now);
+    const CloudApprovalRecord record = *CloudApprovalRecord::fromCloudRecord(completeRecord(), now);
 
     EXPECT_EQ(record.requestId.toString(), recordName.toStdString());
     EXPECT_EQ(record.sessionId, "session-1");
@@ -89,8 +89,8 @@ TEST_P(CloudApprovalRecordDefaultTest, MissingOrMistypedTextTakesItsDefault) {
     CloudRecord mistyped = completeRecord();
     mistyped.fields[QLatin1String(GetParam().field)] = at(5);
 
-    EXPECT_EQ(GetParam().member(CloudApprovalRecord::fromCloudRecord(missing, now)), GetParam().expected);
-    EXPECT_EQ(GetParam().member(CloudApprovalRecord::fromCloudRecord(mistyped, now)), GetParam().expected);
+    EXPECT_EQ(GetParam().member(*CloudApprovalRecord::fromCloudRecord(missing, now)), GetParam().expected);
+    EXPECT_EQ(GetParam().member(*CloudApprovalRecord::fromCloudRecord(mistyped, now)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,33 +111,28 @@ TEST(CloudApprovalRecordTest, LowerCaseRecordNameReadsAsTheSameId) {
     record.fields.erase(QStringLiteral("requestId"));
     record.recordName = recordName.toLower();
 
-    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now).requestId.toString(), recordName.toStdString());
+    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now)->requestId.toString(), recordName.toStdString());
 }
 
-TEST(CloudApprovalRecordTest, UnparsableIdGetsAFreshRandomId) {
+TEST(CloudApprovalRecordTest, UnparsableIdIsNoRecord) {
     CloudRecord record = completeRecord();
     record.fields[QStringLiteral("requestId")] = QStringLiteral("not-a-uuid");
-
-    const CloudApprovalRecord first = CloudApprovalRecord::fromCloudRecord(record, now);
-    const CloudApprovalRecord second = CloudApprovalRecord::fromCloudRecord(record, now);
-
-    EXPECT_NE(first.requestId, tandrel::Uuid());
-    EXPECT_NE(first.requestId, second.requestId);
+    EXPECT_FALSE(CloudApprovalRecord::fromCloudRecord(record, now));
 }
 
 TEST(CloudApprovalRecordTest, CreationTimeFallsBackToTheRecordsThenToNow) {
     CloudRecord record = completeRecord();
     record.fields[QStringLiteral("createdAt")] = QStringLiteral("2026-01-01T00:00:00Z");
-    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now).createdAt, timestamp(900));
+    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now)->createdAt, timestamp(900));
 
     record.creationDate.reset();
-    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now).createdAt, now);
+    EXPECT_EQ(CloudApprovalRecord::fromCloudRecord(record, now)->createdAt, now);
 }
 
 TEST(CloudApprovalRecordTest, MissingOptionalFieldsStayAbsent) {
     const CloudRecord record{QStringLiteral("ApprovalRequest"), recordName, {}, at(900)};
 
-    const CloudApprovalRecord result = CloudApprovalRecord::fromCloudRecord(record, now);
+    const CloudApprovalRecord result = *CloudApprovalRecord::fromCloudRecord(record, now);
 
     EXPECT_FALSE(result.deviceName || result.chatSummary || result.workingDirectory || result.transcriptSnippetsData ||
                  result.lastAssistantMessage || result.elicitationMessage || result.respondedAt || result.respondedBy ||

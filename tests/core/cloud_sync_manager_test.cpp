@@ -89,7 +89,7 @@ TEST_F(CloudSyncManagerTest, PollFailureReachesTheCallerAndIsPrinted) {
     Captured<CloudResult<Records>> poll;
 
     testing::internal::CaptureStdout();
-    m_manager->fetchRespondedRecords(poll.callback());
+    m_manager->fetchRespondedRecords({bashRequest().id}, poll.callback());
     const CloudResult<Records>& result = poll.wait();
     const std::string output = testing::internal::GetCapturedStdout();
 
@@ -117,7 +117,7 @@ TEST(UnconfiguredCloudTest, EveryCallFailsWithTheNotConfiguredError) {
     manager.upload(bashRequest(), std::nullopt, upload.callback());
     manager.markResponded(bashRequest().id, false, "werkbank", std::string("nein"), decision.callback());
     manager.markExpired(bashRequest().id, expiry.callback());
-    manager.fetchRespondedRecords(poll.callback());
+    manager.fetchRespondedRecords({bashRequest().id}, poll.callback());
     const QString expected = quillnest::UnconfiguredCloudDatabase::errorDescription();
     for (Captured<CloudStatus>* status : {&upload, &decision, &expiry}) {
         ASSERT_FALSE(status->wait().ok());
@@ -173,7 +173,7 @@ TEST_P(RemoteApprovalOff, UnsetOrBlankUrlTurnsRemoteApprovalOffWithOneLine) {
         sync->upload(bashRequest(), std::nullopt, upload.callback());
         sync->markResponded(bashRequest().id, true, "werkbank", std::nullopt, decision.callback());
         sync->markExpired(bashRequest().id, expiry.callback());
-        sync->fetchRespondedRecords(poll.callback());
+        sync->fetchRespondedRecords({bashRequest().id}, poll.callback());
     }
 
     for (Captured<CloudStatus>* status : {&upload, &decision, &expiry}) {
@@ -196,7 +196,7 @@ TEST_F(CloudUrlTest, ConfiguredUrlKeepsReportingPollErrors) {
     testing::internal::CaptureStdout();
     const auto sync = quillnest::makeCloudSync("werkbank");
     Captured<CloudResult<Records>> poll;
-    sync->fetchRespondedRecords(poll.callback());
+    sync->fetchRespondedRecords({bashRequest().id}, poll.callback());
 
     EXPECT_FALSE(poll.wait().ok());
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("CloudKit poll error: ", 0), 0u);

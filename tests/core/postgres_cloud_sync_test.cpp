@@ -4,9 +4,13 @@
 #include "postgres_test_database.h"
 #include "temporary_home.h"
 
+#include <QLocalSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -20,6 +24,7 @@ using quillnest::CloudResult;
 using quillnest::CloudStatus;
 using quillnest::CloudSyncManager;
 using quillnest::PostgresCloudDatabase;
+using quillnest::PostgresTimeLimits;
 using Records = std::vector<CloudApprovalRecord>;
 
 constexpr std::int64_t startSeconds = 1'700'000'000;
@@ -76,9 +81,9 @@ protected:
         return status.wait();
     }
 
-    CloudResult<Records> poll() {
+    CloudResult<Records> poll(const std::vector<tandrel::Uuid>& waiting = {}) {
         Captured<CloudResult<Records>> records;
-        m_manager->fetchRespondedRecords(records.callback());
+        m_manager->fetchRespondedRecords(waiting, records.callback());
         return records.wait();
     }
 
@@ -119,7 +124,7 @@ TEST_F(PostgresCloudSyncTest, DecisionWrittenOverAnotherConnectionIsAnnounced) {
 TEST(PostgresRestartTest, ListeningComesBackAfterTheServerRestarts) {
     cloud_testing::PrivatePostgresServer server;
     ASSERT_TRUE(server.isRunning());
-    PostgresCloudDatabase database(server.url(), std::chrono::milliseconds(50));
+    PostgresCloudDatabase database(server.url(), {.reconnectDelay = std::chrono::milliseconds(50)});
     QObject context;
     int announcements = 0;
     database.watchDecisions(&context, [&announcements] { ++announcements; });
@@ -247,28 +252,35 @@ TEST_F(PostgresCloudSyncTest, MarkExpiredChangesOnlyARecordThatIsStillPending) {
     EXPECT_FALSE(expired.text(QStringLiteral("respondedBy")).has_value());
 }
 
-TEST_F(PostgresCloudSyncTest, PollReturnsTheNewestFiftyDecisionsOnly) {
-    for (int number = 0; number < 70; ++number) {
+// Other devices' decisions may pile up by the hundred: the decisions of the
+// requests that wait here all come back, and nothing else does.
+TEST_F(PostgresCloudSyncTest, PollReturnsTheDecisionsOfTheWaitingRequestsHoweverManyOthersExist) {
+    for (int number = 0; number < 300; ++number) {
         ASSERT_TRUE(upload(request(numberedId(number))).ok());
     }
     // Decisions at shuffled times, so the order of writing does not give the order of deciding.
-    for (int number = 0; number < 60; ++number) {
-        setNow(startSeconds + 100 + (number * 37) % 60);
+    for (int number = 0; number < 280; ++number) {
+        setNow(startSeconds + 100 + (number * 37) % 280);
         ASSERT_TRUE(markResponded(numberedId(number), number % 3 != 0, std::nullopt).ok());
     }
-    for (int number = 60; number < 65; ++number) {
-        ASSERT_TRUE(markExpired(numberedId(number)).ok());
+    std::vector<tandrel::Uuid> waiting;
+    for (int number = 100; number < 300; number += 5) { // 36 decided, 4 still pending
+        waiting.push_back(*tandrel::Uuid::parse(numberedId(number)));
     }
+    ASSERT_TRUE(markExpired(numberedId(285)).ok());
+    waiting.push_back(*tandrel::Uuid::parse(numberedId(285)));
 
-    const CloudResult<Records> result = poll();
+    const CloudResult<Records> result = poll(waiting);
 
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
-    ASSERT_EQ(result.value().size(), 50U);
+    ASSERT_EQ(result.value().size(), 36U);
     for (std::size_t index = 0; index < result.value().size(); ++index) {
         const CloudApprovalRecord& record = result.value()[index];
-        EXPECT_EQ(record.respondedAt, tandrel::Timestamp(std::chrono::seconds(startSeconds + 159 - index)));
+        EXPECT_NE(std::find(waiting.begin(), waiting.end(), record.requestId), waiting.end());
         EXPECT_TRUE(record.status == "approved" || record.status == "denied") << record.status;
-        EXPECT_EQ(record.respondedBy, "werkbank");
+        if (index > 0) {
+            EXPECT_LE(record.respondedAt, result.value()[index - 1].respondedAt);
+        }
     }
 }
 
@@ -278,7 +290,7 @@ TEST_F(PostgresCloudSyncTest, RowWrittenWithoutIdToolAndRiskReadsWithDefaults) {
     sql("INSERT INTO cloud_records (record_name, record_type, status, responded_at, responded_by) VALUES ('" + id +
         "', 'ApprovalRequest', 'approved', now(), 'iPhone')");
 
-    const CloudResult<Records> result = poll();
+    const CloudResult<Records> result = poll({*tandrel::Uuid::parse(id)});
 
     ASSERT_TRUE(result.ok()) << result.error().toStdString();
     ASSERT_EQ(result.value().size(), 1U);
@@ -299,16 +311,17 @@ TEST_F(PostgresCloudSyncTest, ConnectionClosedByTheServerIsOpenedAgain) {
     EXPECT_TRUE(result.ok()) << result.error().toStdString();
 }
 
-TEST_F(PostgresCloudSyncTest, PollUsesTheStatusIndex) {
+TEST_F(PostgresCloudSyncTest, PollFindsTheWaitingRequestsThroughAnIndex) {
     ASSERT_TRUE(poll().ok());
     sql("SET enable_seqscan = off");
     const Rows plan = sql("EXPLAIN SELECT * FROM cloud_records WHERE record_type = 'ApprovalRequest' AND status = "
-                          "ANY('{approved,denied}') ORDER BY responded_at DESC NULLS LAST LIMIT 50");
+                          "ANY('{approved,denied}') AND record_name = ANY('{" +
+                          numberedId(1) + "," + numberedId(2) + "}') ORDER BY responded_at DESC NULLS LAST");
     std::string text;
     for (const auto& row : plan) {
         text += row[0].value_or("") + "\n";
     }
-    EXPECT_NE(text.find("cloud_records_by_status"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Seq Scan"), std::string::npos) << text;
 }
 
 class CloudDatabaseFailureTest : public ::testing::Test {
@@ -339,7 +352,7 @@ TEST_F(CloudDatabaseFailureTest, UnreachableOrMalformedDatabaseFailsTheCall) {
         Captured<CloudResult<Records>> poll;
 
         testing::internal::CaptureStdout();
-        manager.fetchRespondedRecords(poll.callback());
+        manager.fetchRespondedRecords({tandrel::Uuid::generate()}, poll.callback());
         const CloudResult<Records> result = poll.wait();
         const std::string output = testing::internal::GetCapturedStdout();
 
@@ -388,11 +401,108 @@ TEST_F(CloudDatabaseFailureTest, ManagerDestroyedWhileACallIsInFlight) {
     auto manager = std::make_unique<CloudSyncManager>(std::make_unique<PostgresCloudDatabase>(url), "werkbank");
     Captured<CloudResult<Records>> poll;
 
-    manager->fetchRespondedRecords(poll.callback());
+    manager->fetchRespondedRecords({tandrel::Uuid::generate()}, poll.callback());
     manager.reset();
 
     EXPECT_FALSE(cloud_testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(100)));
     EXPECT_FALSE(poll.arrived());
+}
+
+// A TCP hop in front of the test server that can stop forwarding without
+// closing anything, the way a network that silently drops packets looks to
+// the client: its kernel still accepts what the client sends, and nothing
+// ever comes back.
+class StallingProxy : public QObject {
+public:
+    explicit StallingProxy(const QString& serverSocket)
+        : m_serverSocket(serverSocket) {
+        connect(&m_listener, &QTcpServer::newConnection, this, &StallingProxy::accept);
+    }
+
+    bool listen() { return m_listener.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_listener.serverPort(); }
+    // Drops everything from now on, in both directions, on every connection.
+    void stall() { m_stalled = true; }
+    // Forwards new connections again; stalled ones stay dead.
+    void resume() {
+        m_stalled = false;
+        m_generation++;
+    }
+
+private:
+    void accept() {
+        while (QTcpSocket* client = m_listener.nextPendingConnection()) {
+            auto* server = new QLocalSocket(client);
+            const int generation = m_generation;
+            const auto forwarding = [this, generation] {
+                return !m_stalled && generation == m_generation;
+            };
+            connect(client, &QTcpSocket::readyRead, client, [client, server, forwarding] {
+                const QByteArray bytes = client->readAll();
+                if (forwarding())
+                    server->write(bytes);
+            });
+            connect(server, &QLocalSocket::readyRead, client, [client, server, forwarding] {
+                const QByteArray bytes = server->readAll();
+                if (forwarding())
+                    client->write(bytes);
+            });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            server->connectToServer(m_serverSocket);
+        }
+    }
+
+    QString m_serverSocket;
+    QTcpServer m_listener;
+    bool m_stalled = false;
+    int m_generation = 0;
+};
+
+class SilentNetworkTest : public cloud_testing::PostgresTest {
+protected:
+    QString urlThrough(const StallingProxy& proxy) const {
+        return QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres?connect_timeout=2&options=%2")
+            .arg(proxy.port())
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("-c search_path=") + schema())));
+    }
+
+    static QString serverSocket() {
+        return qEnvironmentVariable("QUILLNEST_TEST_PG_SOCKET_DIR") + QStringLiteral("/.s.PGSQL.5432");
+    }
+};
+
+// Packets dropped without a reset: the stuck call ends after its time limit
+// with an error, the connection is given up, and once the network is back
+// the next poll and upload go through on a new connection.
+TEST_F(SilentNetworkTest, AStuckCallIsAbandonedAndTheNextOneRunsOnANewConnection) {
+    StallingProxy proxy(serverSocket());
+    ASSERT_TRUE(proxy.listen());
+    CloudSyncManager manager(std::make_unique<PostgresCloudDatabase>(
+                                 urlThrough(proxy), PostgresTimeLimits{.callTimeout = std::chrono::seconds(2)}),
+                             "werkbank");
+    const std::string id = "77777777-7777-4777-8777-777777777777";
+    const auto poll = [&manager, &id] {
+        Captured<CloudResult<Records>> records;
+        manager.fetchRespondedRecords({*tandrel::Uuid::parse(id)}, records.callback());
+        return records.wait();
+    };
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(poll().ok()) << "the proxy forwards";
+
+    proxy.stall();
+    const CloudResult<Records> stuck = poll();
+    ASSERT_FALSE(stuck.ok());
+    EXPECT_TRUE(stuck.error().contains(QStringLiteral("no answer within"))) << stuck.error().toStdString();
+
+    proxy.resume();
+    const CloudResult<Records> next = poll();
+    Captured<CloudStatus> upload;
+    manager.upload(request(id), std::nullopt, upload.callback());
+    const bool uploaded = upload.wait().ok();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(next.ok()) << next.error().toStdString();
+    EXPECT_TRUE(uploaded) << output;
+    EXPECT_EQ(sql("SELECT count(*) FROM cloud_records").at(0).at(0), "1");
 }
 
 } // namespace

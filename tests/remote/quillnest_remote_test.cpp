@@ -22,6 +22,9 @@ struct RemoteRun {
     QString errors;
 };
 
+const std::string firstId = "A1A1A1A1-0000-4000-8000-000000000001";
+const std::string secondId = "B2B2B2B2-0000-4000-8000-000000000002";
+
 class QuillnestRemoteTest : public cloud_testing::PostgresTest {
 protected:
     void SetUp() override {
@@ -60,7 +63,8 @@ protected:
 
     Records poll() {
         Captured<CloudResult<Records>> records;
-        m_manager->fetchRespondedRecords(records.callback());
+        m_manager->fetchRespondedRecords({*tandrel::Uuid::parse(firstId), *tandrel::Uuid::parse(secondId)},
+                                         records.callback());
         EXPECT_TRUE(records.wait().ok()) << records.wait().error().toStdString();
         return records.wait().ok() ? records.wait().value() : Records{};
     }
@@ -68,9 +72,6 @@ protected:
     testing_support::TemporaryHome m_home;
     std::unique_ptr<CloudSyncManager> m_manager;
 };
-
-const std::string firstId = "A1A1A1A1-0000-4000-8000-000000000001";
-const std::string secondId = "B2B2B2B2-0000-4000-8000-000000000002";
 
 TEST_F(QuillnestRemoteTest, ApprovalFromTheRemoteComesBackInThePoll) {
     upload(firstId, "Bash");
@@ -110,6 +111,22 @@ TEST_F(QuillnestRemoteTest, ListShowsPendingRequestsAndDenyWritesTheReason) {
     EXPECT_EQ(records[0].status, "denied");
     EXPECT_EQ(records[0].respondedBy, "iPad");
     EXPECT_EQ(records[0].denyReason, "nicht jetzt");
+}
+
+// A tool name from the agent may hold anything; the listing must not let it
+// forge a row, a column or a terminal command.
+TEST_F(QuillnestRemoteTest, ListShowsOneRequestOnOneLineWhateverItsFieldsHold) {
+    upload(firstId, "Bash\n" + secondId + "\tforged\x1b[2J\\n");
+
+    const RemoteRun run = remote({QStringLiteral("list")});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output.count(QLatin1Char('\n')), 1) << run.output.toStdString();
+    EXPECT_EQ(run.output.count(QLatin1Char('\t')), 5) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QChar(0x1b)));
+    EXPECT_TRUE(run.output.contains(QStringLiteral("\tBash\\n") + QString::fromStdString(secondId) +
+                                    QStringLiteral("\\tforged\\u001b[2J\\\\n\t")))
+        << run.output.toStdString();
 }
 
 TEST_F(QuillnestRemoteTest, DecidedOrUnknownRequestIsLeftAloneWithAnError) {

@@ -97,6 +97,28 @@ TEST_F(RemoteDecisionTest, RecordsOfSettledForeignOrUnnamedRequestsWriteNoRespon
     EXPECT_EQ(store->fetchRequest(settled.id)->respondedBy, "werkbank");
 }
 
+// Under load the database holds far more decisions than wait here: every
+// request that waits gets its decision, none is crowded out.
+TEST_F(RemoteDecisionTest, EveryWaitingRequestGetsItsDecisionAmongManyOthers) {
+    std::vector<tandrel::Uuid> waiting;
+    for (int number = 0; number < 120; ++number) {
+        const auto request = bashRequest("make " + std::to_string(number), now);
+        ipc.writePendingRequest(request);
+        waiting.push_back(request.id);
+    }
+    auto state = start();
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().size() == 120; }));
+
+    for (const auto& id : waiting)
+        cloud->putRecord(decidedRecord(id, QStringLiteral("approved"), QStringLiteral("phone")));
+    for (int number = 0; number < 200; ++number) // decided later, on other computers
+        cloud->putRecord(decidedRecord(tandrel::Uuid::generate(), QStringLiteral("denied"), QStringLiteral("tablet")));
+    ASSERT_TRUE(processEventsUntil([&] { return state->pendingRequests().empty(); }));
+
+    for (const auto& id : waiting)
+        EXPECT_TRUE(ipc.readResponse(id) && ipc.readResponse(id)->approved) << id.toString();
+}
+
 TEST_F(RemoteDecisionTest, RecordWithoutResponderIsIgnored) {
     const auto ignored = bashRequest("make", now);
     const auto applied = bashRequest("make test", now);

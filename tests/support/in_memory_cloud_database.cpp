@@ -38,7 +38,8 @@ void InMemoryCloudDatabase::queryRecords(const quillnest::CloudQuery& query, QOb
     std::vector<CloudRecord> matching;
     for (const auto& [name, record] : m_records) {
         const std::optional<QString> value = record.text(query.matchField);
-        if (record.recordType == query.recordType && value && query.values.contains(*value)) {
+        const bool named = !query.recordNames || query.recordNames->contains(name);
+        if (record.recordType == query.recordType && value && query.values.contains(*value) && named) {
             matching.push_back(record);
         }
     }
