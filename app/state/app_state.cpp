@@ -172,7 +172,7 @@ void AppState::handleNotificationAction(const QString& identifier, const QString
         return;
     }
     const auto requestId = tandrel::Uuid::parse(identifier.toStdString());
-    const auto record = requestId && m_store ? m_store->fetchRequest(*requestId) : std::nullopt;
+    const auto record = requestId && m_store ? m_unsaved.find(*m_store, *requestId) : std::nullopt;
     if (!record || !record->hasStatus(tandrel::ApprovalStatus::pending))
         return;
     if (actionKey == approveNotificationAction)

@@ -7,12 +7,16 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using quillnest::FileWatcher;
 using tandrel::ToolApprovalRequest;
@@ -208,6 +212,40 @@ TEST_F(FileWatcherTest, ReportsAFileItsHookRemovedButNotOneTheApplicationSettled
     EXPECT_EQ(withdrawn, std::vector{abandoned.id});
     EXPECT_TRUE(withdrawnOnMainThread);
     EXPECT_FALSE(watcher->knownFiles().contains(tandrel::FileIPC::fileName(abandoned.id)));
+}
+
+// One scan that finds a new file and misses a known one hands over the new
+// batch first, then the withdrawal. The event source is a pipe the test
+// writes to, so both changes are seen by the same scan.
+TEST_F(FileWatcherTest, ReportsTheWithdrawnAfterTheBatchOfTheSameScan) {
+    std::array<int, 2> wake{};
+    ASSERT_EQ(::pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC), 0);
+    const auto gone = makeRequest("Gone");
+    place(gone);
+    std::vector<std::string> events;
+    watcher = std::make_unique<FileWatcher>(ipc, [&wake](const std::filesystem::path&) { return wake[0]; });
+    watcher->onNewRequests = [&events](const std::vector<ToolApprovalRequest>& requests) {
+        for (const auto& request : requests)
+            events.push_back("new " + request.toolName);
+    };
+    watcher->onRequestWithdrawn = [&events, &gone](const tandrel::Uuid& requestId) {
+        events.push_back(requestId == gone.id ? "withdrawn Gone" : "withdrawn other");
+    };
+    watcher->start();
+    ASSERT_TRUE(QTest::qWaitFor([&events] { return events.size() == 1; }, waitLimitMs));
+
+    std::filesystem::remove(ipc.pendingFile(gone.id));
+    place(makeRequest("Arrived"));
+    place(makeRequest("AlsoArrived"));
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&events] { return events.size() == 4; }, waitLimitMs));
+    watcher.reset();
+    ::close(wake[1]);
+
+    EXPECT_EQ(events[0], "new Gone");
+    EXPECT_EQ(std::set<std::string>(events.begin() + 1, events.begin() + 3),
+              (std::set<std::string>{"new Arrived", "new AlsoArrived"}));
+    EXPECT_EQ(events[3], "withdrawn Gone");
 }
 
 TEST_F(FileWatcherTest, DeliversFilesPresentAtStartWhenTheDirectoryCannotBeWatched) {

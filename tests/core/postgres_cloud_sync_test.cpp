@@ -505,4 +505,43 @@ TEST_F(SilentNetworkTest, AStuckCallIsAbandonedAndTheNextOneRunsOnANewConnection
     EXPECT_EQ(sql("SELECT count(*) FROM cloud_records").at(0).at(0), "1");
 }
 
+// The decisions are heard on the same connection the calls use: once a stuck
+// call gave that connection up, the next one listens again, announces what
+// it may have missed meanwhile, and hears the decisions written after it.
+TEST_F(SilentNetworkTest, TheListenerListensAgainOnTheConnectionThatReplacesAStuckOne) {
+    StallingProxy proxy(serverSocket());
+    ASSERT_TRUE(proxy.listen());
+    CloudSyncManager manager(
+        std::make_unique<PostgresCloudDatabase>(urlThrough(proxy),
+                                                PostgresTimeLimits{.callTimeout = std::chrono::seconds(2),
+                                                                   .reconnectDelay = std::chrono::milliseconds(50)}),
+        "werkbank");
+    const std::string id = "88888888-8888-4888-8888-888888888888";
+    QObject context;
+    int announcements = 0;
+    manager.watchDecisions(&context, [&announcements] { ++announcements; });
+    ASSERT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 1; }));
+    Captured<CloudStatus> upload;
+    manager.upload(request(id), std::nullopt, upload.callback());
+    ASSERT_TRUE(upload.wait().ok());
+
+    testing::internal::CaptureStdout();
+    proxy.stall();
+    Captured<CloudResult<Records>> stuck;
+    manager.fetchRespondedRecords({*tandrel::Uuid::parse(id)}, stuck.callback());
+    const bool abandoned = !stuck.wait().ok();
+    proxy.resume();
+    const bool listensAgain = cloud_testing::processEventsUntil([&] { return announcements == 2; });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(abandoned);
+    EXPECT_TRUE(stuck.wait().error().contains(QStringLiteral("no answer within")))
+        << stuck.wait().error().toStdString();
+    ASSERT_TRUE(listensAgain) << "the new connection announces what it may have missed";
+
+    sql("UPDATE cloud_records SET status = 'approved', responded_by = 'phone', responded_at = now() "
+        "WHERE record_name = '" +
+        id + "'");
+    EXPECT_TRUE(cloud_testing::processEventsUntil([&] { return announcements == 3; }));
+}
+
 } // namespace

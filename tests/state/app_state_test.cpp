@@ -265,6 +265,36 @@ TEST_F(AppStateTest, RequestsAndDecisionsTheHistoryRefusesAreKeptUntilItTakesThe
     EXPECT_EQ(store->fetchRequest(second.id)->status, "pending");
 }
 
+// A request the history refused is withdrawn like a stored one when its hook
+// ends without an answer; the history learns it expired once it takes writes.
+TEST_F(AppStateTest, ARequestKeptInMemoryLeavesWhenItsHookWithdrawsIt) {
+    const auto file = home.path() / "history.sqlite";
+    store = quillnest::Store::openFile(file);
+    auto state = start();
+    testing_support::UnwritablePath fullFile(file);
+    testing_support::UnwritablePath fullLog(file.string() + "-wal");
+    if (!fullFile.refusesOpenDescriptors() || !fullLog.refusesOpenDescriptors())
+        GTEST_SKIP() << "cannot refuse writes to an open file here";
+
+    testing::internal::CaptureStdout();
+    const auto request = bashRequest("make kept", now);
+    ipc.writePendingRequest(request);
+    const bool shown = processEventsUntil([&] { return state->pendingRequests().size() == 1; });
+    std::filesystem::remove(ipc.pendingFile(request.id)); // as a hook that is told to stop does
+    const bool gone = processEventsUntil([&] { return state->pendingRequests().empty(); });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(store->fetchRequest(request.id));
+
+    fullFile.release();
+    fullLog.release();
+    state->refresh();
+    ASSERT_TRUE(store->fetchRequest(request.id)) << store->lastError();
+    EXPECT_EQ(store->fetchRequest(request.id)->status, "expired");
+    EXPECT_FALSE(std::filesystem::exists(ipc.responseFile(request.id)));
+}
+
 // Whatever number config.json holds, the request stays no longer than the
 // hook waits plus the grace, and a huge timeout never overflows into "never
 // shown" or "expired at once".
