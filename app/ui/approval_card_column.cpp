@@ -16,10 +16,11 @@ void ApprovalCardColumn::sync(const std::vector<PendingRequest>& requests) {
     std::set<tandrel::Uuid> listed;
     for (const auto& [request, session] : requests)
         listed.insert(request.requestId);
-    std::erase_if(m_cards, [&listed](const auto& entry) {
+    std::erase_if(m_cards, [this, &listed](const auto& entry) {
         if (listed.contains(entry.first))
             return false;
         // The card may be the one whose button decided it: deleted once that click is over.
+        m_layout->removeWidget(entry.second);
         discardLater(entry.second);
         return true;
     });

@@ -170,8 +170,10 @@ void DashboardView::setSessions(const std::vector<SessionListing>& sessions) {
             rows[listing.session.id] = makeRow(listing);
         }
     }
-    for (const auto& [id, row] : m_rows)
+    for (const auto& [id, row] : m_rows) {
+        m_sessionColumn->removeWidget(row);
         discardLater(row);
+    }
     m_rows = std::move(rows);
     const auto selected = selectedSession();
     for (int index = 0; const SessionListing& listing : sessions) {

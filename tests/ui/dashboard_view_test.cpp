@@ -8,6 +8,7 @@
 #include "ui/session_detail_overlay.h"
 #include "ui/session_row.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -300,6 +301,8 @@ TEST_F(DashboardViewTest, HeaderShowsAtMostThreeGaugesOrSaysUsageIsUnavailable) 
                limit("other", 50)},
               UsageStatus{});
     EXPECT_EQ(view.header()->gaugeCount(), 3);
+    // The note is gone once the event loop has deleted what the header discarded.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.header()->findChild<QWidget*>(QStringLiteral("usageUnavailable")), nullptr);
 }
 
