@@ -4,7 +4,6 @@
 #include "postgres_test_database.h"
 #include "temporary_home.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,11 +15,7 @@ using quillnest::CloudStatus;
 using quillnest::CloudSyncManager;
 using Records = std::vector<CloudApprovalRecord>;
 
-struct RemoteRun {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
+using RemoteRun = cloud_testing::ProgramRun;
 
 const std::string firstId = "A1A1A1A1-0000-4000-8000-000000000001";
 const std::string secondId = "B2B2B2B2-0000-4000-8000-000000000002";
@@ -37,14 +32,7 @@ protected:
     }
 
     RemoteRun remote(const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), url());
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUILLNEST_REMOTE_PROGRAM), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runProgram(QStringLiteral(QUILLNEST_REMOTE_PROGRAM), arguments);
     }
 
     void upload(const std::string& id, const std::string& toolName) {

@@ -101,4 +101,15 @@ bool PrivatePostgresServer::control(const QString& action) const {
     return QProcess::execute(QStringLiteral(QUILLNEST_POSTGRES_SERVER_SCRIPT), {action, m_directory}) == 0;
 }
 
+ProgramRun PostgresTest::runProgram(const QString& program, const QStringList& arguments) const {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), m_url);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 } // namespace cloud_testing

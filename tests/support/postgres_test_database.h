@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <optional>
@@ -8,6 +9,13 @@
 #include <vector>
 
 namespace cloud_testing {
+
+// What a program of the other device's side printed and how it ended.
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
 
 // A test against the throwaway PostgreSQL server that CTest starts. Each test
 // gets a schema of its own, so tests can run side by side on one server.
@@ -23,6 +31,8 @@ protected:
     const QString& schema() const { return m_schema; }
     // Runs SQL on the test's schema, beside the code under test.
     Rows sql(const std::string& statement);
+    // Runs a program with QUILLNEST_CLOUD_URL pointing at the test's schema.
+    ProgramRun runProgram(const QString& program, const QStringList& arguments) const;
     // Closes the server side of the code under test's connections.
     void terminateApplicationConnections();
 

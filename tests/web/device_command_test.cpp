@@ -1,17 +1,12 @@
 #include "postgres_test_database.h"
 #include "web/device_token.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct WebRun {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
+using WebRun = cloud_testing::ProgramRun;
 
 // The device commands of the real quillnest-web program against the test's schema.
 class DeviceCommandTest : public cloud_testing::PostgresTest {
@@ -21,14 +16,7 @@ protected:
         for (const std::string& word : words) {
             arguments.append(QString::fromStdString(word));
         }
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUILLNEST_CLOUD_URL"), url());
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUILLNEST_WEB_PROGRAM), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runProgram(QStringLiteral(QUILLNEST_WEB_PROGRAM), arguments);
     }
 };
 
