@@ -27,14 +27,25 @@ void ApprovalCardColumn::sync(const std::vector<PendingRequest>& requests) {
     int index = 0;
     for (const PendingRequest& pending : requests) {
         ApprovalCardView*& card = m_cards[pending.first.requestId];
-        if (card) {
+        if (card)
             card->setRequest(pending.first, pending.second);
-            m_layout->removeWidget(card);
-        } else {
+        else
             card = m_makeCard(pending);
-        }
-        m_layout->insertWidget(index++, card);
+        place(card, index++);
     }
+}
+
+// Moves a card only when it is elsewhere: a card taken out and put back is a
+// change that the layout and assistive tools would have to follow.
+void ApprovalCardColumn::place(ApprovalCardView* card, int index) {
+    if (m_layout->indexOf(card) == index)
+        return;
+    m_layout->removeWidget(card);
+    m_layout->insertWidget(index, card);
+    // A widget added to a visible list is shown only by a queued call; until
+    // then the list's layout leaves it out, and its height would be that of
+    // the cards before it.
+    card->show();
 }
 
 QList<ApprovalCardView*> ApprovalCardColumn::cards() const {

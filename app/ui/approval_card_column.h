@@ -33,6 +33,8 @@ public:
     QList<ApprovalCardView*> cards() const;
 
 private:
+    void place(ApprovalCardView* card, int index);
+
     QVBoxLayout* m_layout;
     Factory m_makeCard;
     std::map<tandrel::Uuid, ApprovalCardView*> m_cards;

@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <set>
 
 namespace quillnest {
 namespace {
@@ -43,7 +42,6 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
     , m_countLabel(nullptr)
     , m_decisionProblem(nullptr)
     , m_list(new RequestList(this))
-    , m_cardColumn(nullptr)
     , m_emptyIcon(nullptr)
     , m_emptyText(nullptr) {
     setObjectName(QStringLiteral("menuBarView"));
@@ -54,10 +52,12 @@ MenuBarView::MenuBarView(ApprovalSource& approvals, UsageSource& usage, QWidget*
 
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("cardList"));
-    m_cardColumn = new QVBoxLayout(cards);
-    m_cardColumn->setContentsMargins(0, 0, 0, 0);
-    m_cardColumn->setSpacing(cardSpacing);
-    m_cardColumn->addStretch();
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(cardSpacing);
+    cardColumn->addStretch();
+    m_cards = std::make_unique<ApprovalCardColumn>(
+        cardColumn, [this](const ApprovalCardColumn::PendingRequest& pending) { return makeCard(pending); });
     m_list->setObjectName(QStringLiteral("requestList"));
     m_list->setWidget(cards);
     m_list->setWidgetResizable(true);
@@ -204,11 +204,7 @@ QAbstractButton* MenuBarView::hookSwitch() const {
 }
 
 QList<ApprovalCardView*> MenuBarView::cards() const {
-    QList<ApprovalCardView*> result;
-    for (int index = 0; index < m_cardColumn->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(m_cardColumn->itemAt(index)->widget()))
-            result.append(card);
-    return result;
+    return m_cards->cards();
 }
 
 void MenuBarView::setClock(RelativeTimeText::Clock clock) {
@@ -237,30 +233,11 @@ void MenuBarView::syncHookSwitch(bool enabled) {
 
 void MenuBarView::syncRequests() {
     const std::vector<CDApprovalRequest> pending = m_approvals.pendingRequests();
-    std::set<tandrel::Uuid> shown;
+    std::vector<ApprovalCardColumn::PendingRequest> listed;
+    listed.reserve(pending.size());
     for (const CDApprovalRequest& request : pending)
-        shown.insert(request.requestId);
-    for (auto it = m_cardsById.begin(); it != m_cardsById.end();) {
-        if (shown.count(it.key()) != 0) {
-            ++it;
-            continue;
-        }
-        m_cardColumn->removeWidget(it.value());
-        discardLater(it.value());
-        it = m_cardsById.erase(it);
-    }
-
-    int index = 0;
-    for (const CDApprovalRequest& request : pending) {
-        ApprovalCardView* card = m_cardsById.value(request.requestId);
-        if (card) {
-            card->setRequest(request, m_approvals.session(request));
-        } else {
-            card = makeCard(request);
-            m_cardsById.insert(request.requestId, card);
-        }
-        placeCard(card, index++);
-    }
+        listed.emplace_back(request, m_approvals.session(request));
+    m_cards->sync(listed);
 
     const auto count = static_cast<qlonglong>(pending.size());
     m_countLabel->setText(QStringLiteral("%1 Anfragen").arg(count));
@@ -270,19 +247,8 @@ void MenuBarView::syncRequests() {
     fitListHeight();
 }
 
-void MenuBarView::placeCard(ApprovalCardView* card, int index) {
-    if (m_cardColumn->indexOf(card) == index)
-        return;
-    m_cardColumn->removeWidget(card);
-    m_cardColumn->insertWidget(index, card);
-    // A widget added to a visible list is shown only by a queued call; until
-    // then the list's layout leaves it out, and its height would be that of
-    // the cards before it.
-    card->show();
-}
-
-ApprovalCardView* MenuBarView::makeCard(const CDApprovalRequest& request) {
-    auto* card = new ApprovalCardView(request, m_approvals.session(request), ApprovalCardView::Style::compact, true);
+ApprovalCardView* MenuBarView::makeCard(const ApprovalCardColumn::PendingRequest& pending) {
+    auto* card = new ApprovalCardView(pending.first, pending.second, ApprovalCardView::Style::compact, true);
     if (m_clock)
         card->setClock(m_clock);
     connect(card, &ApprovalCardView::expandedChanged, this, &MenuBarView::fitListHeight);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/approval_card_column.h"
 #include "ui/relative_time_text.h"
 
-#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
-#include <tandrel/uuid.h>
+#include <memory>
 
 class QAbstractButton;
 class QLabel;
@@ -64,9 +64,7 @@ private:
     void syncHookSwitch(bool enabled);
     void syncRequests();
     void syncDecisionProblem();
-    ApprovalCardView* makeCard(const CDApprovalRequest& request);
-    // Puts the card at index of the list, moving it only when it is elsewhere.
-    void placeCard(ApprovalCardView* card, int index);
+    ApprovalCardView* makeCard(const ApprovalCardColumn::PendingRequest& pending);
     void fitListHeight();
 
     ApprovalSource& m_approvals;
@@ -78,11 +76,10 @@ private:
     QLabel* m_countLabel;
     QLabel* m_decisionProblem;
     QScrollArea* m_list;
-    QVBoxLayout* m_cardColumn;
+    std::unique_ptr<ApprovalCardColumn> m_cards;
     QWidget* m_emptyState;
     QLabel* m_emptyIcon;
     QLabel* m_emptyText;
-    QMap<tandrel::Uuid, ApprovalCardView*> m_cardsById;
 };
 
 } // namespace quillnest
