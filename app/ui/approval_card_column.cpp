@@ -49,11 +49,7 @@ void ApprovalCardColumn::place(ApprovalCardView* card, int index) {
 }
 
 QList<ApprovalCardView*> ApprovalCardColumn::cards() const {
-    QList<ApprovalCardView*> cards;
-    for (int index = 0; index < m_layout->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(m_layout->itemAt(index)->widget()))
-            cards.append(card);
-    return cards;
+    return widgetsIn<ApprovalCardView>(m_layout);
 }
 
 } // namespace quillnest

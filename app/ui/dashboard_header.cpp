@@ -88,10 +88,7 @@ QAbstractButton* DashboardHeader::hookSwitch() const {
 }
 
 int DashboardHeader::gaugeCount() const {
-    int count = 0;
-    for (int index = 0; index < m_usageRow->count(); ++index)
-        count += qobject_cast<UsageGauge*>(m_usageRow->itemAt(index)->widget()) != nullptr;
-    return count;
+    return static_cast<int>(widgetsIn<UsageGauge>(m_usageRow).size());
 }
 
 void DashboardHeader::rebuildUsage() {

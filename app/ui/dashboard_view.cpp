@@ -291,11 +291,7 @@ QList<ApprovalCardView*> DashboardView::pendingCards() const {
 }
 
 QList<SessionRow*> DashboardView::sessionRows() const {
-    QList<SessionRow*> rows;
-    for (int index = 0; index < m_sessionColumn->count(); ++index)
-        if (auto* row = qobject_cast<SessionRow*>(m_sessionColumn->itemAt(index)->widget()))
-            rows.append(row);
-    return rows;
+    return widgetsIn<SessionRow>(m_sessionColumn);
 }
 
 QString DashboardView::emptySessionsText() const {

@@ -352,11 +352,7 @@ QList<ApprovalCardView*> SessionDetailOverlay::pendingCards() const {
 }
 
 QList<ApprovalCardView*> SessionDetailOverlay::historyCards() const {
-    QList<ApprovalCardView*> cards;
-    for (int index = 0; index < m_historyColumn->count(); ++index)
-        if (auto* card = qobject_cast<ApprovalCardView*>(m_historyColumn->itemAt(index)->widget()))
-            cards.append(card);
-    return cards;
+    return widgetsIn<ApprovalCardView>(m_historyColumn);
 }
 
 QString SessionDetailOverlay::hiddenEntriesText() const {

@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLayout>
+#include <QList>
 #include <QString>
 
 class QFrame;
-class QLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -33,6 +34,16 @@ QFrame* makeDivider(QWidget* parent = nullptr);
 // its accessible name is its text.
 QPushButton* makeDecisionButton(const QString& text, const QString& objectName, bool prominent, const QColor& colour,
                                 int horizontalPadding, QWidget* parent = nullptr);
+
+// The widgets of type T that a layout holds directly, in its order.
+template <typename T>
+QList<T*> widgetsIn(const QLayout* layout) {
+    QList<T*> widgets;
+    for (int index = 0; index < layout->count(); ++index)
+        if (auto* widget = qobject_cast<T*>(layout->itemAt(index)->widget()))
+            widgets.append(widget);
+    return widgets;
+}
 
 // Takes a widget off the screen at once and deletes it once the event being
 // handled has ended, since that may be a click on one of its own buttons.
